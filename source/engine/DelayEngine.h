@@ -1,0 +1,129 @@
+#pragma once
+
+#include "DelayLine.h"
+#include "DopplerFreeReader.h"
+#include "EngineDisplay.h"
+#include "EngineSettings.h"
+#include "Filters.h"
+#include "Layouts.h"
+#include "Motion.h"
+#include "Smoother.h"
+
+namespace orvane
+{
+
+// The real-time signal processor. The processor prepares it when audio
+// starts, hands it a settings snapshot before every block and lets it process
+// the host's buffer in place.
+//
+// A block runs in two stages: `blockUpdate` turns the snapshot into per-voice
+// targets once (all the transcendental work), then every sample runs the
+// voices of the selected mode into a wet frame and the output stage mixes it
+// with the dry input. Each mode has its own target step and voice step, so the
+// three kinds of voice stay apart and share only the line, smoother, reader
+// and filter primitives and the output stage.
+//
+// No call allocates except `prepare`; none locks or throws.
+class DelayEngine
+{
+public:
+    static constexpr int numParticleVoices = 100;
+    static constexpr int firstChannelReader = 0;
+    static constexpr int firstTapReader = firstChannelReader + maxChannels;
+    static constexpr int firstParticleReader = firstTapReader + numTaps;
+    static constexpr int numReaders = firstParticleReader + numParticleVoices;
+
+    void prepare(double newSampleRate, int newMaxBlockSize, LayoutKind newLayoutKind);
+    void setSettings(const EngineSettings& newSettings) noexcept;
+    // In place. Channels from index 12 on are left as they are.
+    void process(float* const* channels, int numChannels, int numSamples) noexcept;
+    // Clears delay and filter memory, the motion clock and the meters.
+    void reset() noexcept;
+    const EngineDisplay& display() const noexcept { return displayValues; }
+
+    bool isPrepared() const noexcept { return prepared; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    LayoutKind getLayoutKind() const noexcept { return layoutKind; }
+    const EngineSettings& currentSettings() const noexcept { return settings; }
+    const MotionState& motionState() const noexcept { return motion; }
+
+private:
+    // One sample's worth of signal: every input is read before any output is
+    // written, because the buffer is processed in place and the taps' routing
+    // sources mix several input channels.
+    struct Frame
+    {
+        double input[maxChannels];
+        double wet[maxChannels];
+    };
+
+    // Block targets.
+    void blockUpdate(int numSamples) noexcept;
+    void updateMixTargets() noexcept;
+    void updateChannelTargets() noexcept;
+    void updateTapTargets(int rampLength) noexcept;
+    void updateParticleTargets(int rampLength) noexcept;
+    void updateToneFilters() noexcept;
+    void handOverFromDopplerFree() noexcept;
+    void snapToTargets() noexcept;
+    double nominalTimeMs(double timeMs, int division, int timing) const noexcept;
+    double delaySamplesFor(double timeMs, const DelayLine& line) const noexcept;
+
+    // Samples.
+    void measureBypassed(const float* const* channels, int numActive, int numSamples) noexcept;
+    void processSamples(float* const* channels, int numActive, int numSamples) noexcept;
+    void runChannelVoices(Frame& frame, int numActive) noexcept;
+    void runTapVoices(Frame& frame, int numActive) noexcept;
+    void runParticleVoices(Frame& frame, int numActive) noexcept;
+    void runOutputStage(const Frame& frame, float* const* channels, int sample, int numActive) noexcept;
+    double readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept;
+
+    // End of block.
+    void updateDisplay(int numActive) noexcept;
+    void clearPeaks() noexcept;
+
+    double sampleRate = 48000.0;
+    int maxBlockSize = 512;
+    LayoutKind layoutKind = stereo;
+    bool prepared = false;
+    bool snapOnNextBlock = true;
+    EngineSettings settings;
+    EngineDisplay displayValues;
+
+    DelayLine channelLines[maxChannels];
+    DelayLine tapLines[numTaps];
+    DelayLine particleLine;
+    AirFilter channelAir[maxChannels];
+    AirFilter tapAir[numTaps];
+    AirFilter particleLineFilter;
+    StateVariableFilter lowCutFilters[maxChannels];
+    StateVariableFilter highCutFilters[maxChannels];
+
+    Smoother channelDelay[maxChannels], channelGain[maxChannels], channelFeedback[maxChannels];
+    Smoother tapDelay[numTaps], tapGain[numTaps], tapFeedback[numTaps];
+    Smoother particleDelay[numParticleVoices], particleGain[numParticleVoices];
+    DopplerFreeReader readers[numReaders];
+    float fadeIncrement = 1.0f;
+    Smoother dryLevel, wetLevel, outputLevel;
+    Smoother particleRecirculation;
+
+    // Taps and particles place their echoes with the speaker panner, per-voice
+    // speaker gain ramps and the particle cloud; they join here.
+
+    MotionState motion;
+    double tapPhases[numTaps] {};
+    double particlePhases[numParticleVoices] {};
+
+    double wetPeak[maxChannels] {};
+    double inputPeak[maxChannels] {};
+    double outputPeak[maxChannels] {};
+
+    // Per-block decisions the sample loop reads.
+    bool lowCutEngaged = false;
+    bool highCutEngaged = false;
+    int lfeChannel = -1;
+    double lfeLevel = 1.0;
+    bool dopplerFreeInLastBlock = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "FlushTiny.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace orvane
+{
+
+// A ring buffer of floats with a power-of-two size, so wrapping is a mask,
+// read through a 4-point Hermite (Catmull-Rom) interpolator.
+class DelayLine
+{
+public:
+    // Sizes the line for `seconds` of audio plus the interpolator's look-ahead.
+    // The only place that allocates; a second prepare at the same or a lower
+    // rate reuses the storage.
+    void prepare(double sampleRate, double seconds)
+    {
+        const double wanted = std::max(sampleRate * seconds, 2.0) + lookAheadSamples;
+        int size = lookAheadSamples;
+        while (static_cast<double>(size) < wanted)
+            size *= 2;
+        samples.assign(static_cast<std::size_t>(size), 0.0f);
+        mask = size - 1;
+        writeIndex = 0;
+        longestDelay = static_cast<double>(size - lookAheadSamples);
+    }
+
+    void clear() noexcept
+    {
+        std::fill(samples.begin(), samples.end(), 0.0f);
+        writeIndex = 0;
+    }
+
+    // The value `delay` samples behind the next write. A delay of exactly 1
+    // returns the sample written one step earlier; every voice reads before it
+    // writes in the same sample, so 1 is the shortest delay there is.
+    double read(double delay) const noexcept
+    {
+        const double d = std::clamp(delay, 1.0, longestDelay);
+        double p = static_cast<double>(writeIndex) - d;
+        while (p < 0.0)
+            p += static_cast<double>(mask + 1);
+        const int i = static_cast<int>(p);
+        const double f = p - static_cast<double>(i);
+
+        const double xm1 = samples[static_cast<std::size_t>((i - 1) & mask)];
+        const double x0 = samples[static_cast<std::size_t>(i & mask)];
+        const double x1 = samples[static_cast<std::size_t>((i + 1) & mask)];
+        const double x2 = samples[static_cast<std::size_t>((i + 2) & mask)];
+
+        const double c1 = 0.5 * (x1 - xm1);
+        const double c2 = xm1 - 2.5 * x0 + 2.0 * x1 - 0.5 * x2;
+        const double c3 = 1.5 * (x0 - x1) + 0.5 * (x2 - xm1);
+        return ((c3 * f + c2) * f + c1) * f + x0;
+    }
+
+    void write(double value) noexcept
+    {
+        samples[static_cast<std::size_t>(writeIndex)] = static_cast<float>(flushTiny(value));
+        writeIndex = (writeIndex + 1) & mask;
+    }
+
+    // The largest delay in samples that may be read.
+    double maxDelay() const noexcept { return longestDelay; }
+    int size() const noexcept { return mask + 1; }
+
+private:
+    // The interpolator reads up to two samples past the integer position.
+    static constexpr int lookAheadSamples = 4;
+
+    std::vector<float> samples = std::vector<float>(lookAheadSamples, 0.0f);
+    int mask = lookAheadSamples - 1;
+    int writeIndex = 0;
+    double longestDelay = 1.0; // an unprepared line reads silence one sample back
+};
+
+} // namespace orvane

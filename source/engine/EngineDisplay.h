@@ -1,0 +1,42 @@
+#pragma once
+
+#include "EngineSettings.h"
+#include "Layouts.h"
+
+namespace orvane
+{
+
+// The values the editor shows, condensed by the engine at the end of every
+// block. The processor copies them into its atomics after each block; the
+// channel count it publishes alongside is its own, not the engine's.
+struct EngineDisplay
+{
+    // Meters in dBFS. -200 means never measured; -240 is what a measured block
+    // at or below 1e-12 shows, so "silent" and "not running yet" differ.
+    static constexpr float unmeasuredDb = -200.0f;
+    static constexpr float silentDb = -240.0f;
+
+    float inputPeakDb[maxChannels] { unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb,
+                                     unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb };
+    float outputPeakDb[maxChannels] { unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb,
+                                      unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb };
+    float wetPeakDb[maxChannels] { unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb,
+                                   unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb, unmeasuredDb };
+    float wetShare[maxChannels] {}; // percent of the loudest channel's wet peak
+    float totalWetDb = unmeasuredDb;
+    float wetPercent = 100.0f;
+    int activeTaps = 0;
+    int activeParticles = 0;
+    int layoutKind = stereo;
+    int mode = 0;
+    int motionType = 0;
+    double sampleRate = 48000.0;
+    bool wetKillActive = false;
+    bool bypassActive = false;
+    bool dopplerFreeActive = false;
+    bool wallSnapActive = false;
+    double roomSizeMetres = 12.0;
+    double tapTimesMs[numTaps] {}; // effective tap times after tempo sync and wall snap
+};
+
+} // namespace orvane

@@ -1,0 +1,128 @@
+#include "Filters.h"
+
+#include "FlushTiny.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double fallbackSampleRate = 48000.0;
+
+double validRate(double sampleRate) noexcept
+{
+    return sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
+}
+} // namespace
+
+// --- StateVariableFilter ---
+
+void StateVariableFilter::prepare(double rate) noexcept
+{
+    sampleRate = validRate(rate);
+    clear();
+}
+
+void StateVariableFilter::setCutoff(double hz) noexcept
+{
+    // Held under 0.45 x the rate: tan() runs off toward infinity at Nyquist.
+    const double f = std::clamp(hz, 5.0, 0.5 * 0.9 * sampleRate);
+    const double g = std::tan(pi * f / sampleRate);
+    a1 = 1.0 / (1.0 + g * (g + k));
+    a2 = g * a1;
+    a3 = g * a2;
+}
+
+void StateVariableFilter::clear() noexcept
+{
+    ic1eq = 0.0;
+    ic2eq = 0.0;
+}
+
+StateVariableFilter::Outputs StateVariableFilter::tick(double x) noexcept
+{
+    const double v3 = x - ic2eq;
+    const double bp = a1 * ic1eq + a2 * v3;
+    const double lp = ic2eq + a2 * ic1eq + a3 * v3;
+    ic1eq = flushTiny(2.0 * bp - ic1eq);
+    ic2eq = flushTiny(2.0 * lp - ic2eq);
+    return { bp, lp };
+}
+
+double StateVariableFilter::lowPass(double x) noexcept
+{
+    return tick(x).lowPass;
+}
+
+double StateVariableFilter::highPass(double x) noexcept
+{
+    const auto o = tick(x);
+    return x - k * o.bandPass - o.lowPass;
+}
+
+// --- AirFilter ---
+
+namespace
+{
+constexpr double engageThreshold = 0.001;
+constexpr double openCutoffHz = 20000.0;
+constexpr double darkestCutoffHz = 900.0;
+constexpr double lowestCutoffHz = 200.0;
+constexpr double cutoffFallPerAmount = 0.035;
+constexpr double highestCutoffPerRate = 0.45;
+} // namespace
+
+void AirFilter::prepare(double rate) noexcept
+{
+    sampleRate = validRate(rate);
+    cutoff = std::min(highestCutoffPerRate * sampleRate, openCutoffHz);
+    setCoefficient();
+    state = 0.0;
+}
+
+void AirFilter::configure(double amount) noexcept
+{
+    if (amount > engageThreshold || ! engaged)
+    {
+        engaged = amount > engageThreshold;
+        if (! engaged)
+            return;
+        cutoff = std::clamp(openCutoffHz * std::exp(-cutoffFallPerAmount * amount), darkestCutoffHz, openCutoffHz);
+        cutoff = cutoff < lowestCutoffHz ? lowestCutoffHz : std::min(cutoff, highestCutoffPerRate * sampleRate);
+        setCoefficient();
+        return;
+    }
+    // Disengaging: the next time the filter engages it starts from silence
+    // instead of a stale value.
+    state = 0.0;
+    engaged = false;
+}
+
+void AirFilter::setCoefficient() noexcept
+{
+    const double g = std::tan(pi * cutoff / sampleRate);
+    coefficient = g / (1.0 + g);
+}
+
+double AirFilter::process(double x) noexcept
+{
+    const double v = (x - state) * coefficient;
+    const double y = v + state;
+    state = flushTiny(y + v);
+    return y;
+}
+
+// --- air amount ---
+
+double airAmountOf(double length, double feedback, double airAmount) noexcept
+{
+    constexpr double amountPerLength = 40.0;
+    constexpr double feedbackWeight = 8.0;
+    return std::clamp(length, 0.0, 1.0) * amountPerLength * std::clamp(airAmount, 0.0, 1.0)
+           * (1.0 + feedbackWeight * std::clamp(feedback, 0.0, 0.95));
+}
+
+} // namespace orvane

@@ -1,0 +1,66 @@
+#pragma once
+
+namespace orvane
+{
+
+// Second-order trapezoidal-integration state-variable filter with Butterworth
+// damping: the low and high cut of each channel's wet signal. Its low-pass and
+// high-pass outputs are both 3 dB down at the cutoff.
+class StateVariableFilter
+{
+public:
+    void prepare(double sampleRate) noexcept;
+    void setCutoff(double hz) noexcept;
+    void clear() noexcept;
+
+    double lowPass(double x) noexcept;
+    double highPass(double x) noexcept;
+
+private:
+    static constexpr double butterworthDamping = 1.414213562373095; // sqrt(2), Q = 0.7071
+
+    struct Outputs
+    {
+        double bandPass, lowPass;
+    };
+    Outputs tick(double x) noexcept;
+
+    double sampleRate = 48000.0;
+    double a1 = 1.0, a2 = 0.0, a3 = 0.0;
+    double k = butterworthDamping;
+    double ic1eq = 0.0, ic2eq = 0.0;
+};
+
+// One-pole low-pass in the feedback path of a voice: air absorbs the highs
+// of a long or far echo, and more with every pass through the loop. Sitting
+// only in the feedback path, it leaves the first echo untouched.
+class AirFilter
+{
+public:
+    void prepare(double sampleRate) noexcept;
+    // Once per block: an amount of 0.001 or less disengages the filter and
+    // clears its state; more sets a cutoff that falls from 20 kHz toward 900 Hz.
+    void configure(double amount) noexcept;
+    void clear() noexcept { state = 0.0; }
+    double process(double x) noexcept;
+
+    bool isEngaged() const noexcept { return engaged; }
+    double cutoffHz() const noexcept { return cutoff; }
+
+private:
+    void setCoefficient() noexcept;
+
+    double sampleRate = 48000.0;
+    bool engaged = false;
+    double cutoff = 20000.0;
+    double coefficient = 1.0;
+    double state = 0.0;
+};
+
+// How much air a voice's feedback path absorbs, 0..344: grows with the echo's
+// length (time / 5000 ms for a channel, distance for a tap), with the
+// feedback (a loud loop repeats the colouring many times) and with the
+// airAmount setting.
+double airAmountOf(double length, double feedback, double airAmount) noexcept;
+
+} // namespace orvane

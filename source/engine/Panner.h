@@ -1,0 +1,56 @@
+#pragma once
+
+// Turns a direction into speaker gains for the current layout. Ear-level
+// speakers form one ring, height speakers another; a source pans pairwise
+// around each ring and crossfades from the ear ring to the height ring as it
+// rises. Layouts with fewer than three ear-level speakers (mono, stereo) use
+// a directional law instead. Runs per block, never per sample.
+
+#include "Layouts.h"
+
+#include <array>
+
+namespace orvane
+{
+
+using SpeakerGains = std::array<float, maxChannels>;
+using PanGains = std::array<double, maxChannels>;
+
+struct PanSpeaker
+{
+    int channel = 0;
+    double azimuth = 0.0;
+};
+
+class Panner
+{
+public:
+    // Rebuilds the speaker rings; cheap enough to run every block.
+    void prepare(int kind) noexcept;
+
+    // Unit-power gains for a source at azimuth / elevation in degrees; all
+    // zero for a layout without speakers. The LFE never receives any.
+    SpeakerGains pan(double azimuth, double elevation) const noexcept;
+
+    // Pairwise constant-power pan over count speakers sorted by azimuth; the
+    // pair from the last speaker back to the first closes the ring. Writes
+    // every entry of gains.
+    static void ringPan(const PanSpeaker* speakers, int count, double azimuth, PanGains& gains) noexcept;
+
+    // The law for layouts without a ring: each speaker weighted by the fourth
+    // power of the cosine of its angle to the source.
+    void directionalPan(double azimuth, double elevation, PanGains& gains) const noexcept;
+
+    // Scales to a sum of squares of 1 unless the gains are (nearly) silent.
+    static void normalisePower(PanGains& gains) noexcept;
+
+    int layoutKind = stereo;
+    int numChannels = 0;
+    std::array<PanSpeaker, maxChannels> earSpeakers {};
+    int numEarSpeakers = 0;
+    std::array<PanSpeaker, maxChannels> heightSpeakers {};
+    int numHeightSpeakers = 0;
+    double heightElevation = 45.0;
+};
+
+} // namespace orvane
