@@ -10,6 +10,7 @@ namespace orvane
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+constexpr double degreesToRadians = pi / 180.0;
 constexpr double heightThresholdDegrees = 0.01;
 constexpr double silentPower = 1e-12;
 

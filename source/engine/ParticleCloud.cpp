@@ -10,6 +10,7 @@ namespace orvane
 {
 namespace
 {
+constexpr double radiansToDegrees = 180.0 / 3.14159265358979323846;
 constexpr double minParticleTimeMs = 0.5;
 constexpr double maxParticleTimeMs = 5000.0;
 constexpr double minParticleGainDb = -60.0;
