@@ -195,7 +195,10 @@ double DelayEngine::nominalTimeMs(double timeMs, int division, int timing) const
 
 double DelayEngine::delaySamplesFor(double timeMs, const DelayLine& line) const noexcept
 {
-    return std::clamp(timeMs * 0.001 * sampleRate, 1.0, line.maxDelay());
+    // Divided rather than multiplied by 0.001 (which has no exact binary
+    // form), so a time that is a whole number of samples lands on one exactly
+    // and its echo is not smeared by the interpolator.
+    return std::clamp(timeMs * sampleRate / 1000.0, 1.0, line.maxDelay());
 }
 
 void DelayEngine::updateChannelTargets() noexcept
