@@ -1,35 +1,10 @@
-// The audio thread must never allocate: a counting global operator new that
-// is armed only around process and setSettings calls.
+// The audio thread must never allocate: the test program's counting global
+// operator new, read just before and after every setSettings and process call.
 
+#include "AllocationCounter.h"
 #include "EngineTestHelpers.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-std::atomic<bool> countingAllocations { false };
-std::atomic<int> allocationCount { 0 };
-
-void* countedAllocation(std::size_t size)
-{
-    if (countingAllocations.load())
-        allocationCount.fetch_add(1);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -90,11 +65,9 @@ TEST(EngineNoAllocation, ProcessAndSetSettingsNeverAllocate)
                 channel[i] = (i + static_cast<std::size_t>(b)) % 97 == 0 ? 1.0f : 0.0f;
         const int numSamples = 1 + (b * 37) % 512;
 
-        allocationCount = 0;
-        countingAllocations = true;
+        const std::size_t before = allocationCount();
         engine.setSettings(blocks[static_cast<std::size_t>(b)]);
         engine.process(buffer.pointers.data(), 12, numSamples);
-        countingAllocations = false;
-        ASSERT_EQ(allocationCount.load(), 0) << "block " << b;
+        ASSERT_EQ(allocationCount() - before, 0u) << "block " << b;
     }
 }
