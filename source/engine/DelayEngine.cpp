@@ -61,6 +61,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     sampleRate = newSampleRate > 0.0 ? newSampleRate : fallbackSampleRate;
     maxBlockSize = std::max(smallestBlockSize, newMaxBlockSize);
     layoutKind = newLayoutKind;
+    lfeChannel = lfeIndex(layoutKind);
     prepared = true;
 
     for (int c = 0; c < maxChannels; ++c)
@@ -83,7 +84,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     }
     particleLine.prepare(sampleRate, lineSeconds);
     particleLineFilter.prepare(sampleRate);
-    for (int k = 0; k < numParticleVoices; ++k)
+    for (int k = 0; k < maxParticles; ++k)
     {
         particleDelay[k].prepare(sampleRate, particleDelaySeconds);
         particleGain[k].prepare(sampleRate, particleGainSeconds);
@@ -101,7 +102,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     snapOnNextBlock = true;
     for (int j = 0; j < numTaps; ++j)
         tapPhases[j] = voicePhase(j);
-    for (int k = 0; k < numParticleVoices; ++k)
+    for (int k = 0; k < maxParticles; ++k)
         particlePhases[k] = voicePhase(k);
     reset();
 }
@@ -181,8 +182,6 @@ void DelayEngine::updateMixTargets() noexcept
     wetLevel.target = wet;
     dryLevel.target = 1.0 - wet;
     outputLevel.target = decibelsToGain(settings.outputGain);
-
-    lfeChannel = lfeIndex(layoutKind);
     lfeLevel = settings.lfeBypass ? 1.0 : 0.0;
 }
 
@@ -226,10 +225,6 @@ void DelayEngine::updateTapTargets(int rampLength) noexcept
     // feedback targets, the air filter, the effective time for the display,
     // and the speaker gain ramp over `rampLength` samples.
     (void) rampLength;
-    int on = 0;
-    for (const auto& tap : settings.taps)
-        on += tap.on ? 1 : 0;
-    displayValues.activeTaps = on;
 }
 
 void DelayEngine::updateParticleTargets(int rampLength) noexcept
@@ -262,7 +257,7 @@ void DelayEngine::handOverFromDopplerFree() noexcept
             channelDelay[c].current = readers[firstChannelReader + c].position;
         for (int j = 0; j < numTaps; ++j)
             tapDelay[j].current = readers[firstTapReader + j].position;
-        for (int k = 0; k < numParticleVoices; ++k)
+        for (int k = 0; k < maxParticles; ++k)
             particleDelay[k].current = readers[firstParticleReader + k].position;
     }
     dopplerFreeInLastBlock = settings.dopplerFree;
@@ -287,7 +282,7 @@ void DelayEngine::snapToTargets() noexcept
         tapFeedback[j].snapToTarget();
         readers[firstTapReader + j].snapTo(tapDelay[j].target);
     }
-    for (int k = 0; k < numParticleVoices; ++k)
+    for (int k = 0; k < maxParticles; ++k)
     {
         particleDelay[k].snapToTarget();
         particleGain[k].snapToTarget();
@@ -435,6 +430,10 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     d.totalWetDb = static_cast<float>(peakToDb(summedWet));
 
     d.wetPercent = static_cast<float>(std::clamp(settings.dryWet, 0.0, 100.0));
+    // Taps that are on count in every mode: the editor shows them on the
+    // taps page even while another mode plays.
+    d.activeTaps = static_cast<int>(std::count_if(std::begin(settings.taps), std::end(settings.taps),
+                                                  [](const TapSettings& tap) { return tap.on; }));
     // The particle cloud's count goes to d.activeParticles once particles run.
     d.sampleRate = sampleRate;
     d.layoutKind = layoutKind;

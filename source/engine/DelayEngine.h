@@ -7,6 +7,7 @@
 #include "Filters.h"
 #include "Layouts.h"
 #include "Motion.h"
+#include "ParticleCloud.h"
 #include "Smoother.h"
 
 namespace orvane
@@ -27,11 +28,10 @@ namespace orvane
 class DelayEngine
 {
 public:
-    static constexpr int numParticleVoices = 100;
     static constexpr int firstChannelReader = 0;
     static constexpr int firstTapReader = firstChannelReader + maxChannels;
     static constexpr int firstParticleReader = firstTapReader + numTaps;
-    static constexpr int numReaders = firstParticleReader + numParticleVoices;
+    static constexpr int numReaders = firstParticleReader + maxParticles;
 
     void prepare(double newSampleRate, int newMaxBlockSize, LayoutKind newLayoutKind);
     void setSettings(const EngineSettings& newSettings) noexcept;
@@ -101,7 +101,7 @@ private:
 
     Smoother channelDelay[maxChannels], channelGain[maxChannels], channelFeedback[maxChannels];
     Smoother tapDelay[numTaps], tapGain[numTaps], tapFeedback[numTaps];
-    Smoother particleDelay[numParticleVoices], particleGain[numParticleVoices];
+    Smoother particleDelay[maxParticles], particleGain[maxParticles];
     DopplerFreeReader readers[numReaders];
     float fadeIncrement = 1.0f;
     Smoother dryLevel, wetLevel, outputLevel;
@@ -112,7 +112,7 @@ private:
 
     MotionState motion;
     double tapPhases[numTaps] {};
-    double particlePhases[numParticleVoices] {};
+    double particlePhases[maxParticles] {};
 
     double wetPeak[maxChannels] {};
     double inputPeak[maxChannels] {};
