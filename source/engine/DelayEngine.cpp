@@ -1,5 +1,7 @@
 #include "DelayEngine.h"
 
+#include "Angles.h"
+#include "Distance.h"
 #include "Tempo.h"
 #include "WallSnap.h"
 
@@ -43,6 +45,52 @@ constexpr double highCutOffAboveHz = 19500.0;
 
 constexpr double unmeasuredPeak = 1e-12;
 
+// Speaker gains below -120 dB are silence. The panner gives a source sitting
+// exactly on a speaker a neighbour gain of cos(pi / 2), about 6e-17, and a
+// ramp down to 0 ends a rounding error away from it; either would keep a
+// speaker in the sample loop, and in the output, for nothing.
+constexpr float silentSpeakerGain = 1e-6f;
+
+// Heads a voice's ramp for `pan` (already free of sub-silent gains) across
+// numSamples samples; a speaker heading for silence that is already there
+// stops exactly at 0.
+void aimRamp(SpeakerGainRamp ramp, const SpeakerGains& pan, int numSamples) noexcept
+{
+    ramp.setTargets(pan, numSamples);
+    for (int k = 0; k < maxChannels; ++k)
+    {
+        if (ramp.targets[k] == 0.0f && std::abs(ramp.gains[k]) < silentSpeakerGain)
+        {
+            ramp.gains[k] = 0.0f;
+            ramp.steps[k] = 0.0f;
+        }
+    }
+}
+
+void silenceRamp(SpeakerGainRamp ramp, int numSamples) noexcept
+{
+    static constexpr SpeakerGains silent {};
+    aimRamp(ramp, silent, numSamples);
+}
+
+// A direction clamped the way every voice clamps it: azimuth wrapped, the
+// elevation offset cut at ear level and at the zenith.
+double voiceAzimuth(double offset, double azimuth) noexcept
+{
+    return wrap180(offset + azimuth);
+}
+
+double voiceElevation(double offset, double elevation) noexcept
+{
+    return std::clamp(offset + elevation, 0.0, 90.0);
+}
+
+// NaN and values below 0 count as 0, like everything else below the range.
+double clampUnit(double x) noexcept
+{
+    return x > 0.0 ? (x < 1.0 ? x : 1.0) : 0.0;
+}
+
 double decibelsToGain(double db) noexcept
 {
     return std::pow(10.0, db / 20.0);
@@ -53,6 +101,28 @@ double peakToDb(double peak) noexcept
     return peak > unmeasuredPeak ? 20.0 * std::log10(peak) : static_cast<double>(EngineDisplay::silentDb);
 }
 } // namespace
+
+const SpeakerGains& DelayEngine::PanCache::gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept
+{
+    if (valid && newAzimuth == azimuth && newElevation == elevation)
+        return gains;
+    gains = panner.pan(newAzimuth, newElevation);
+    for (auto& g : gains)
+        if (std::abs(g) < silentSpeakerGain)
+            g = 0.0f;
+    azimuth = newAzimuth;
+    elevation = newElevation;
+    valid = true;
+    return gains;
+}
+
+void DelayEngine::LiveChannels::collect(const float* gains, const float* steps, int numActive) noexcept
+{
+    count = 0;
+    for (int k = 0; k < numActive; ++k)
+        if (gains[k] != 0.0f || steps[k] != 0.0f)
+            channels[count++] = static_cast<unsigned char>(k);
+}
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -97,8 +167,16 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     wetLevel.prepare(sampleRate, mixSeconds);
     outputLevel.prepare(sampleRate, mixSeconds);
     particleRecirculation.prepare(sampleRate, recirculationSeconds);
+    tapSpeakerGains.clear();
+    particleSpeakerGains.clear();
+    for (auto& cache : tapPans)
+        cache.valid = false;
+    for (auto& cache : particlePans)
+        cache.valid = false;
 
+    panner.prepare(layoutKind);
     motion.prepare(sampleRate);
+    cloud.generate(settings);
     snapOnNextBlock = true;
     for (int j = 0; j < numTaps; ++j)
         tapPhases[j] = voicePhase(j);
@@ -111,6 +189,7 @@ void DelayEngine::setSettings(const EngineSettings& newSettings) noexcept
 {
     settings = newSettings;
     applyLinkAll(settings);
+    cloud.update(settings);
     displayValues.dopplerFreeActive = settings.dopplerFree;
     displayValues.wallSnapActive = settings.wallSnap;
     displayValues.roomSizeMetres = settings.roomSize;
@@ -149,6 +228,7 @@ void DelayEngine::process(float* const* channels, int numChannels, int numSample
     if (snapOnNextBlock)
         snapToTargets();
     snapOnNextBlock = false;
+    prepareSpatialVoices(numActive);
 
     // Bypass freezes the audio state (lines, smoothers, filters) so that
     // releasing it resumes exactly where it stopped; the clock, the targets and
@@ -165,7 +245,9 @@ void DelayEngine::process(float* const* channels, int numChannels, int numSample
 void DelayEngine::blockUpdate(int numSamples) noexcept
 {
     applyLinkAll(settings);
+    panner.prepare(layoutKind);
     motion.setMotion(settings.motionType, settings.motionSpeed);
+    cloud.update(settings);
     updateMixTargets();
     updateChannelTargets();
     updateTapTargets(numSamples);
@@ -219,20 +301,85 @@ void DelayEngine::updateChannelTargets() noexcept
     }
 }
 
+// Runs in every mode, so the display's tap times stay current and a switch
+// to taps mode starts from up-to-date targets.
 void DelayEngine::updateTapTargets(int rampLength) noexcept
 {
-    // Taps mode: per tap the delay, gain (with distance attenuation) and
-    // feedback targets, the air filter, the effective time for the display,
-    // and the speaker gain ramp over `rampLength` samples.
-    (void) rampLength;
+    for (int j = 0; j < numTaps; ++j)
+    {
+        const auto& tap = settings.taps[j];
+        const double distance = clampUnit(tap.distance);
+
+        double timeMs = nominalTimeMs(tap.time, tap.division, tap.timing);
+        // A tap snaps to the reflection paths of its own distance from the
+        // wall, so taps at different distances land on different reflections.
+        if (settings.wallSnap)
+            timeMs = std::clamp(wallSnapTime(timeMs, settings.roomSize, wallOffsetMetres(distance)), 0.0, maxTimeMs);
+        displayValues.tapTimesMs[j] = timeMs;
+
+        tapDelay[j].target = delaySamplesFor(timeMs, tapLines[j]);
+        tapGain[j].target =
+            tap.on && tap.gain > silenceDb ? decibelsToGain(tap.gain) * distanceAttenuation(distance) : 0.0;
+        tapFeedback[j].target = tap.on && tap.feedback >= 0.0 ? std::min(tap.feedback, maxFeedback) : 0.0;
+        // A far tap's repeats have crossed more air; the filter follows the
+        // feedback setting even while the tap is off, so switching it on
+        // starts with the right colour.
+        tapAir[j].configure(airAmountOf(distance, std::clamp(tap.feedback, 0.0, maxFeedback), settings.airAmount));
+        tapSource[j] = clampRouting(tap.routing);
+
+        if (! tap.on)
+        {
+            silenceRamp(tapSpeakerGains[j], rampLength);
+            continue;
+        }
+        const double azimuth = voiceAzimuth(motion.azimuthOffset(tapPhases[j]), tap.azimuth);
+        const double elevation = voiceElevation(motion.elevationOffset(tapPhases[j]), tap.elevation);
+        aimRamp(tapSpeakerGains[j], tapPans[j].gainsFor(panner, azimuth, elevation), rampLength);
+    }
 }
 
 void DelayEngine::updateParticleTargets(int rampLength) noexcept
 {
-    // Particles mode: per live particle the delay and gain targets and the
-    // speaker gain ramp over `rampLength` samples; particles past the count
-    // glide to silence.
-    (void) rampLength;
+    particlesInUse = std::clamp(cloud.count, 0, maxParticles);
+
+    // The most the particles together can lift the line's signal during this
+    // block: each gain glides monotonically from where it is now to its
+    // target, so it never exceeds the larger of the two.
+    double gainBound = 0.0;
+    for (int k = 0; k < particlesInUse; ++k)
+    {
+        const Particle& p = cloud.particles[k];
+        particleDelay[k].target = delaySamplesFor(p.time, particleLine);
+        particleGain[k].target = p.gain > silenceDb ? decibelsToGain(p.gain) : 0.0;
+        gainBound += std::max(std::abs(particleGain[k].current), particleGain[k].target);
+
+        const double azimuth = voiceAzimuth(motion.azimuthOffset(particlePhases[k]), p.azimuth);
+        const double elevation = voiceElevation(motion.elevationOffset(particlePhases[k]), p.elevation);
+        aimRamp(particleSpeakerGains[k], particlePans[k].gainsFor(panner, azimuth, elevation), rampLength);
+    }
+    // Particles past the count are not read; their gains and ramps head for
+    // silence so that raising the count again fades them in.
+    for (int k = particlesInUse; k < maxParticles; ++k)
+    {
+        particleGain[k].target = 0.0;
+        silenceRamp(particleSpeakerGains[k], rampLength);
+    }
+
+    // Every particle reads the same line and their sum is fed back, so the
+    // loop gain is the feedback times the summed particle gains. Dividing by
+    // that sum (the cloud's steady-state rule) keeps the loop below 1 for any
+    // count and gains. While gains glide after a change the sum can briefly
+    // exceed its target, so the bound uses the larger of each gain's current
+    // and target value, and the recirculation drops to a lower target at
+    // once rather than gliding down through an unstable stretch.
+    const double feedback = std::clamp(settings.particleFeedback, 0.0, maxFeedback);
+    particleRecirculation.target =
+        std::min(cloud.recirculationTarget(settings.particleFeedback), feedback / std::max(1.0, gainBound));
+    particleRecirculation.current = std::min(particleRecirculation.current, particleRecirculation.target);
+
+    // The recirculated sum crosses air like a channel's repeats: the longer
+    // the cloud's time and the more it recirculates, the darker each pass.
+    particleLineFilter.configure(airAmountOf(settings.particleTime / maxTimeMs, feedback, settings.airAmount));
 }
 
 void DelayEngine::updateToneFilters() noexcept
@@ -292,8 +439,25 @@ void DelayEngine::snapToTargets() noexcept
     wetLevel.snapToTarget();
     outputLevel.snapToTarget();
     particleRecirculation.snapToTarget();
-    // The tap and particle speaker gain ramps snap here too: gains at their
-    // targets, steps 0.
+    tapSpeakerGains.snapAll();
+    particleSpeakerGains.snapAll();
+}
+
+void DelayEngine::prepareSpatialVoices(int numActive) noexcept
+{
+    routing.prepare(layoutKind, numActive);
+    switch (std::clamp(settings.mode, 0, 2))
+    {
+        case 1:
+            for (int j = 0; j < numTaps; ++j)
+                tapLive[j].collect(tapSpeakerGains.gains[j], tapSpeakerGains.steps[j], numActive);
+            break;
+        case 2:
+            for (int k = 0; k < particlesInUse; ++k)
+                particleLive[k].collect(particleSpeakerGains.gains[k], particleSpeakerGains.steps[k], numActive);
+            break;
+        default: break;
+    }
 }
 
 // ---------------------------------------------------------------- samples
@@ -357,23 +521,73 @@ void DelayEngine::runChannelVoices(Frame& frame, int numActive) noexcept
     }
 }
 
-void DelayEngine::runTapVoices(Frame& frame, int numActive) noexcept
+// The ramps walk only the channels collected for the block (all of the first
+// numActive a voice's gains touch), so numActive is already in those lists.
+void DelayEngine::runTapVoices(Frame& frame, int) noexcept
 {
-    // Taps mode: the routing sources from frame.input, then per tap a
-    // Doppler-free read (readers from firstTapReader), the air filter in the
-    // feedback path, the write, and the echo spread into frame.wet through the
-    // tap's speaker gain ramp.
-    (void) frame;
-    (void) numActive;
+    double sources[numRoutingSources];
+    routing.compute(frame.input, sources);
+
+    // Every tap runs, on or not: a tap that is off still carries its routed
+    // input through its line, so switching it on plays what it heard.
+    for (int j = 0; j < numTaps; ++j)
+    {
+        const double y = readVoice(tapLines[j], readers[firstTapReader + j], tapDelay[j]);
+        const double gain = tapGain[j].step();
+        const double feedback = tapFeedback[j].step();
+        const double absorbed = tapAir[j].isEngaged() ? tapAir[j].process(y) : y;
+        tapLines[j].write(feedback * absorbed + sources[tapSource[j]]);
+
+        const LiveChannels& live = tapLive[j];
+        float* gains = tapSpeakerGains.gains[j];
+        const float* steps = tapSpeakerGains.steps[j];
+        if (gain != 0.0)
+        {
+            const double echo = gain * y;
+            for (int i = 0; i < live.count; ++i)
+            {
+                const int k = live.channels[i];
+                gains[k] += steps[k];
+                frame.wet[k] += static_cast<double>(gains[k]) * echo;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < live.count; ++i)
+            {
+                const int k = live.channels[i];
+                gains[k] += steps[k];
+            }
+        }
+    }
 }
 
-void DelayEngine::runParticleVoices(Frame& frame, int numActive) noexcept
+void DelayEngine::runParticleVoices(Frame& frame, int) noexcept
 {
-    // Particles mode: the "All" input sum, one Doppler-free read per live
-    // particle (readers from firstParticleReader) spread into frame.wet through
-    // its speaker gain ramp, and one write of the recirculated sum.
-    (void) frame;
-    (void) numActive;
+    const double input = routing.all(frame.input);
+    const double recirculation = particleRecirculation.step();
+
+    double sum = 0.0;
+    for (int k = 0; k < particlesInUse; ++k)
+    {
+        const double y = readVoice(particleLine, readers[firstParticleReader + k], particleDelay[k]);
+        const double echo = particleGain[k].step() * y;
+        sum += echo;
+
+        const LiveChannels& live = particleLive[k];
+        float* gains = particleSpeakerGains.gains[k];
+        const float* steps = particleSpeakerGains.steps[k];
+        for (int i = 0; i < live.count; ++i)
+        {
+            const int c = live.channels[i];
+            gains[c] += steps[c];
+            frame.wet[c] += static_cast<double>(gains[c]) * echo;
+        }
+    }
+
+    if (particleLineFilter.isEngaged())
+        sum = particleLineFilter.process(sum);
+    particleLine.write(sum * recirculation + input);
 }
 
 void DelayEngine::runOutputStage(const Frame& frame, float* const* channels, int sample, int numActive) noexcept
@@ -434,7 +648,7 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     // taps page even while another mode plays.
     d.activeTaps = static_cast<int>(std::count_if(std::begin(settings.taps), std::end(settings.taps),
                                                   [](const TapSettings& tap) { return tap.on; }));
-    // The particle cloud's count goes to d.activeParticles once particles run.
+    d.activeParticles = std::clamp(cloud.count, 0, maxParticles);
     d.sampleRate = sampleRate;
     d.layoutKind = layoutKind;
     d.mode = settings.mode;

@@ -7,8 +7,11 @@
 #include "Filters.h"
 #include "Layouts.h"
 #include "Motion.h"
+#include "Panner.h"
 #include "ParticleCloud.h"
+#include "Routing.h"
 #include "Smoother.h"
+#include "SpeakerGainRamp.h"
 
 namespace orvane
 {
@@ -46,6 +49,7 @@ public:
     LayoutKind getLayoutKind() const noexcept { return layoutKind; }
     const EngineSettings& currentSettings() const noexcept { return settings; }
     const MotionState& motionState() const noexcept { return motion; }
+    const ParticleCloud& particleCloud() const noexcept { return cloud; }
 
 private:
     // One sample's worth of signal: every input is read before any output is
@@ -66,6 +70,7 @@ private:
     void updateToneFilters() noexcept;
     void handOverFromDopplerFree() noexcept;
     void snapToTargets() noexcept;
+    void prepareSpatialVoices(int numActive) noexcept;
     double nominalTimeMs(double timeMs, int division, int timing) const noexcept;
     double delaySamplesFor(double timeMs, const DelayLine& line) const noexcept;
 
@@ -107,8 +112,11 @@ private:
     Smoother dryLevel, wetLevel, outputLevel;
     Smoother particleRecirculation;
 
-    // Taps and particles place their echoes with the speaker panner, per-voice
-    // speaker gain ramps and the particle cloud; they join here.
+    SpeakerGainRamps<numTaps> tapSpeakerGains;
+    SpeakerGainRamps<maxParticles> particleSpeakerGains;
+    ParticleCloud cloud;
+    Panner panner;
+    RoutingSources routing;
 
     MotionState motion;
     double tapPhases[numTaps] {};
@@ -118,7 +126,38 @@ private:
     double inputPeak[maxChannels] {};
     double outputPeak[maxChannels] {};
 
+    // The last direction each voice was panned to and its gains: a voice that
+    // has not moved since the previous block is not panned again, which
+    // matters with a hundred particles and short blocks.
+    struct PanCache
+    {
+        double azimuth = 0.0;
+        double elevation = 0.0;
+        bool valid = false;
+        SpeakerGains gains {};
+
+        // The gains for a direction, without any sub-silent speaker.
+        const SpeakerGains& gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept;
+    };
+    PanCache tapPans[numTaps];
+    PanCache particlePans[maxParticles];
+
+    // The output channels each voice's ramp actually touches this block (gain
+    // or step not zero). A panned voice sounds on two to four speakers, so
+    // the sample loop walks those rather than all twelve.
+    struct LiveChannels
+    {
+        int count = 0;
+        unsigned char channels[maxChannels] {};
+
+        void collect(const float* gains, const float* steps, int numActive) noexcept;
+    };
+    LiveChannels tapLive[numTaps];
+    LiveChannels particleLive[maxParticles];
+
     // Per-block decisions the sample loop reads.
+    int tapSource[numTaps] {};
+    int particlesInUse = 0;
     bool lowCutEngaged = false;
     bool highCutEngaged = false;
     int lfeChannel = -1;

@@ -69,6 +69,15 @@ void RoutingSources::compute(const double* inputs, double* sources) const noexce
         sources[g] = sums[g] / divisor[g];
 }
 
+double RoutingSources::all(const double* inputs) const noexcept
+{
+    double sum = 0.0;
+    for (int c = 0; c < channels; ++c)
+        if (routed[c])
+            sum += inputs[c];
+    return sum / divisor[routeAll];
+}
+
 RoutingWeights RoutingSources::weights(int routing) const noexcept
 {
     RoutingWeights w {};

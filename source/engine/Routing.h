@@ -41,6 +41,10 @@ public:
     // sources receives all 16 source values, indexed by routing value.
     void compute(const double* inputs, double* sources) const noexcept;
 
+    // Per sample: only the "All" source, the same value compute() gives it;
+    // the particle line's input.
+    double all(const double* inputs) const noexcept;
+
     // The weights compute() applies for a routing value (clamped first).
     RoutingWeights weights(int routing) const noexcept;
 
