@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace orvane::testing
@@ -100,6 +101,55 @@ inline Pulse measurePulse(const std::vector<float>& x, int from, int to)
 inline double gainOfDb(double db)
 {
     return std::pow(10.0, db / 20.0);
+}
+
+// The buffer index of a named speaker, so tests never depend on a layout's
+// channel order; -1 when the layout has no such speaker.
+inline int channelOf(LayoutKind kind, const char* name)
+{
+    for (int c = 0; c < channelCount(kind); ++c)
+        if (std::strcmp(channelName(kind, c), name) == 0)
+            return c;
+    return -1;
+}
+
+// Settings for spatial measurements: every channel echo and all air off,
+// wet only, the LFE silent.
+inline EngineSettings spatialSettings(int mode)
+{
+    EngineSettings s = plainEchoSettings(10.0);
+    s.mode = mode;
+    s.lfeBypass = false;
+    return s;
+}
+
+// A tap at full level, close to the listener, without repeats.
+inline TapSettings plainTap(double timeMs, double azimuth, double elevation = 0.0)
+{
+    TapSettings t;
+    t.on = true;
+    t.time = timeMs;
+    t.gain = 0.0;
+    t.feedback = 0.0;
+    t.distance = 0.0;
+    t.azimuth = azimuth;
+    t.elevation = elevation;
+    return t;
+}
+
+// One particle exactly at the given time and gain, no spread, no distance
+// drop, no repeats.
+inline void singleParticle(EngineSettings& s, double timeMs, double gainDb)
+{
+    s.particleCount = 1;
+    s.particlePattern = 1; // Horizontal: the elevation is exactly particleElevation
+    s.particleTime = timeMs;
+    s.particleGain = gainDb;
+    s.particleTimeDiv = 0.0;
+    s.particleGainDiv = 0.0;
+    s.particlePanDiv = 0.0;
+    s.particleDistance = 0.0;
+    s.particleFeedback = 0.0;
 }
 
 } // namespace orvane::testing
