@@ -249,9 +249,10 @@ void DelayEngine::blockUpdate(int numSamples) noexcept
     motion.setMotion(settings.motionType, settings.motionSpeed);
     cloud.update(settings);
     updateMixTargets();
-    updateChannelTargets();
-    updateTapTargets(numSamples);
-    updateParticleTargets(numSamples);
+    const int mode = std::clamp(settings.mode, 0, 2);
+    updateChannelTargets(mode == 0 || snapOnNextBlock);
+    updateTapTargets(numSamples, mode == 1 || snapOnNextBlock);
+    updateParticleTargets(numSamples, mode == 2 || snapOnNextBlock);
     updateToneFilters();
     handOverFromDopplerFree();
 }
@@ -263,7 +264,7 @@ void DelayEngine::updateMixTargets() noexcept
     const double wet = settings.kill ? 0.0 : std::clamp(settings.dryWet, 0.0, 100.0) * 0.01;
     wetLevel.target = wet;
     dryLevel.target = 1.0 - wet;
-    outputLevel.target = decibelsToGain(settings.outputGain);
+    outputLevel.target = outputGainMemo(settings.outputGain, decibelsToGain);
     lfeLevel = settings.lfeBypass ? 1.0 : 0.0;
 }
 
@@ -282,7 +283,7 @@ double DelayEngine::delaySamplesFor(double timeMs, const DelayLine& line) const 
     return std::clamp(timeMs * sampleRate / 1000.0, 1.0, line.maxDelay());
 }
 
-void DelayEngine::updateChannelTargets() noexcept
+void DelayEngine::updateChannelTargets(bool voicesRun) noexcept
 {
     for (int c = 0; c < maxChannels; ++c)
     {
@@ -294,16 +295,21 @@ void DelayEngine::updateChannelTargets() noexcept
             settings.wallSnap ? std::clamp(wallSnapTime(nominalMs, settings.roomSize, 0.0), 0.0, maxTimeMs) : nominalMs;
         const double feedback = std::clamp(ch.feedback, 0.0, maxFeedback);
 
-        channelDelay[c].target = delaySamplesFor(effectiveMs, channelLines[c]);
-        channelGain[c].target = ch.active && ch.gain > silenceDb ? decibelsToGain(ch.gain) : 0.0;
-        channelFeedback[c].target = feedback;
+        // The air filters follow in every mode: disengaging one clears its
+        // memory, which must not wait for the mode to come back.
         channelAir[c].configure(airAmountOf(nominalMs / maxTimeMs, feedback, settings.airAmount));
+        if (! voicesRun)
+            continue;
+        channelDelay[c].target = delaySamplesFor(effectiveMs, channelLines[c]);
+        channelGain[c].target =
+            ch.active && ch.gain > silenceDb ? channelGainMemo[c](ch.gain, decibelsToGain) : 0.0;
+        channelFeedback[c].target = feedback;
     }
 }
 
-// Runs in every mode, so the display's tap times stay current and a switch
-// to taps mode starts from up-to-date targets.
-void DelayEngine::updateTapTargets(int rampLength) noexcept
+// The effective times run in every mode: the display shows them on the taps
+// page whatever plays.
+void DelayEngine::updateTapTargets(int rampLength, bool voicesRun) noexcept
 {
     for (int j = 0; j < numTaps; ++j)
     {
@@ -317,14 +323,18 @@ void DelayEngine::updateTapTargets(int rampLength) noexcept
             timeMs = std::clamp(wallSnapTime(timeMs, settings.roomSize, wallOffsetMetres(distance)), 0.0, maxTimeMs);
         displayValues.tapTimesMs[j] = timeMs;
 
-        tapDelay[j].target = delaySamplesFor(timeMs, tapLines[j]);
-        tapGain[j].target =
-            tap.on && tap.gain > silenceDb ? decibelsToGain(tap.gain) * distanceAttenuation(distance) : 0.0;
-        tapFeedback[j].target = tap.on && tap.feedback >= 0.0 ? std::min(tap.feedback, maxFeedback) : 0.0;
         // A far tap's repeats have crossed more air; the filter follows the
         // feedback setting even while the tap is off, so switching it on
         // starts with the right colour.
         tapAir[j].configure(airAmountOf(distance, std::clamp(tap.feedback, 0.0, maxFeedback), settings.airAmount));
+        if (! voicesRun)
+            continue;
+
+        tapDelay[j].target = delaySamplesFor(timeMs, tapLines[j]);
+        tapGain[j].target = tap.on && tap.gain > silenceDb
+                                ? tapGainMemo[j](tap.gain, decibelsToGain) * tapDistanceMemo[j](distance, distanceAttenuation)
+                                : 0.0;
+        tapFeedback[j].target = tap.on && tap.feedback >= 0.0 ? std::min(tap.feedback, maxFeedback) : 0.0;
         tapSource[j] = clampRouting(tap.routing);
 
         if (! tap.on)
@@ -338,9 +348,16 @@ void DelayEngine::updateTapTargets(int rampLength) noexcept
     }
 }
 
-void DelayEngine::updateParticleTargets(int rampLength) noexcept
+void DelayEngine::updateParticleTargets(int rampLength, bool voicesRun) noexcept
 {
     particlesInUse = std::clamp(cloud.count, 0, maxParticles);
+    const double feedback = std::clamp(settings.particleFeedback, 0.0, maxFeedback);
+
+    // The recirculated sum crosses air like a channel's repeats: the longer
+    // the cloud's time and the more it recirculates, the darker each pass.
+    particleLineFilter.configure(airAmountOf(settings.particleTime / maxTimeMs, feedback, settings.airAmount));
+    if (! voicesRun)
+        return;
 
     // The most the particles together can lift the line's signal during this
     // block: each gain glides monotonically from where it is now to its
@@ -350,7 +367,7 @@ void DelayEngine::updateParticleTargets(int rampLength) noexcept
     {
         const Particle& p = cloud.particles[k];
         particleDelay[k].target = delaySamplesFor(p.time, particleLine);
-        particleGain[k].target = p.gain > silenceDb ? decibelsToGain(p.gain) : 0.0;
+        particleGain[k].target = p.gain > silenceDb ? cloud.linearGains[k] : 0.0;
         gainBound += std::max(std::abs(particleGain[k].current), particleGain[k].target);
 
         const double azimuth = voiceAzimuth(motion.azimuthOffset(particlePhases[k]), p.azimuth);
@@ -372,14 +389,9 @@ void DelayEngine::updateParticleTargets(int rampLength) noexcept
     // exceed its target, so the bound uses the larger of each gain's current
     // and target value, and the recirculation drops to a lower target at
     // once rather than gliding down through an unstable stretch.
-    const double feedback = std::clamp(settings.particleFeedback, 0.0, maxFeedback);
     particleRecirculation.target =
         std::min(cloud.recirculationTarget(settings.particleFeedback), feedback / std::max(1.0, gainBound));
     particleRecirculation.current = std::min(particleRecirculation.current, particleRecirculation.target);
-
-    // The recirculated sum crosses air like a channel's repeats: the longer
-    // the cloud's time and the more it recirculates, the darker each pass.
-    particleLineFilter.configure(airAmountOf(settings.particleTime / maxTimeMs, feedback, settings.airAmount));
 }
 
 void DelayEngine::updateToneFilters() noexcept

@@ -13,6 +13,8 @@
 #include "Smoother.h"
 #include "SpeakerGainRamp.h"
 
+#include <limits>
+
 namespace orvane
 {
 
@@ -64,9 +66,13 @@ private:
     // Block targets.
     void blockUpdate(int numSamples) noexcept;
     void updateMixTargets() noexcept;
-    void updateChannelTargets() noexcept;
-    void updateTapTargets(int rampLength) noexcept;
-    void updateParticleTargets(int rampLength) noexcept;
+    // voicesRun: the mode's voices play this block (or every target snaps).
+    // Otherwise only what the display or the filters' memory needs is kept
+    // current: voices that do not run never step their smoothers or ramps,
+    // so their targets can wait for the block that uses them.
+    void updateChannelTargets(bool voicesRun) noexcept;
+    void updateTapTargets(int rampLength, bool voicesRun) noexcept;
+    void updateParticleTargets(int rampLength, bool voicesRun) noexcept;
     void updateToneFilters() noexcept;
     void handOverFromDopplerFree() noexcept;
     void snapToTargets() noexcept;
@@ -154,6 +160,29 @@ private:
     };
     LiveChannels tapLive[numTaps];
     LiveChannels particleLive[maxParticles];
+
+    // The last dB value converted and its result: gains are set every block
+    // but rarely change, and a pow per voice per block adds up.
+    struct GainMemo
+    {
+        double input = std::numeric_limits<double>::quiet_NaN();
+        double output = 0.0;
+
+        template <typename Convert>
+        double operator()(double x, Convert convert) noexcept
+        {
+            if (! (x == input))
+            {
+                input = x;
+                output = convert(x);
+            }
+            return output;
+        }
+    };
+    GainMemo channelGainMemo[maxChannels];
+    GainMemo tapGainMemo[numTaps];
+    GainMemo tapDistanceMemo[numTaps];
+    GainMemo outputGainMemo;
 
     // Per-block decisions the sample loop reads.
     int tapSource[numTaps] {};

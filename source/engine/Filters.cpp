@@ -23,6 +23,7 @@ double validRate(double sampleRate) noexcept
 void StateVariableFilter::prepare(double rate) noexcept
 {
     sampleRate = validRate(rate);
+    configuredHz = -1.0;
     clear();
 }
 
@@ -30,6 +31,9 @@ void StateVariableFilter::setCutoff(double hz) noexcept
 {
     // Held under 0.45 x the rate: tan() runs off toward infinity at Nyquist.
     const double f = std::clamp(hz, 5.0, 0.5 * 0.9 * sampleRate);
+    if (f == configuredHz)
+        return;
+    configuredHz = f;
     const double g = std::tan(pi * f / sampleRate);
     a1 = 1.0 / (1.0 + g * (g + k));
     a2 = g * a1;
@@ -79,6 +83,7 @@ void AirFilter::prepare(double rate) noexcept
 {
     sampleRate = validRate(rate);
     cutoff = std::min(highestCutoffPerRate * sampleRate, openCutoffHz);
+    configuredAmount = -1.0;
     setCoefficient();
     state = 0.0;
 }
@@ -90,6 +95,10 @@ void AirFilter::configure(double amount) noexcept
         engaged = amount > engageThreshold;
         if (! engaged)
             return;
+        // Configured every block; the exp and tan only when the amount moved.
+        if (amount == configuredAmount)
+            return;
+        configuredAmount = amount;
         cutoff = std::clamp(openCutoffHz * std::exp(-cutoffFallPerAmount * amount), darkestCutoffHz, openCutoffHz);
         cutoff = cutoff < lowestCutoffHz ? lowestCutoffHz : std::min(cutoff, highestCutoffPerRate * sampleRate);
         setCoefficient();

@@ -26,6 +26,9 @@ private:
     Outputs tick(double x) noexcept;
 
     double sampleRate = 48000.0;
+    // The cutoff the coefficients were computed for: the engine sets the
+    // cutoff every block, and the tan is only worth it when it moved.
+    double configuredHz = -1.0;
     double a1 = 1.0, a2 = 0.0, a3 = 0.0;
     double k = butterworthDamping;
     double ic1eq = 0.0, ic2eq = 0.0;
@@ -52,6 +55,7 @@ private:
 
     double sampleRate = 48000.0;
     bool engaged = false;
+    double configuredAmount = -1.0; // the amount the engaged cutoff was computed for
     double cutoff = 20000.0;
     double coefficient = 1.0;
     double state = 0.0;

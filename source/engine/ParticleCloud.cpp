@@ -127,7 +127,8 @@ void ParticleCloud::generate(const ParticleSettings& settings) noexcept
     for (int i = 0; i < count; ++i)
     {
         particles[i] = makeParticle(i, settings, T, E, td, gd, pd, D);
-        gainSum += std::pow(10.0, particles[i].gain / 20.0);
+        linearGains[i] = std::pow(10.0, particles[i].gain / 20.0);
+        gainSum += linearGains[i];
     }
 }
 

@@ -109,6 +109,9 @@ public:
     double recirculationTarget(double particleFeedback) const noexcept;
 
     std::array<Particle, maxParticles> particles {};
+    // 10^(gain / 20) of each generated particle, so the engine's per-block
+    // targets need no pow.
+    std::array<double, maxParticles> linearGains {};
     int count = 0;
     ParticleSettings cached {};
     bool valid = false;
