@@ -351,7 +351,7 @@ void DelayEngine::updateTapTargets(int rampLength, bool voicesRun) noexcept
 void DelayEngine::updateParticleTargets(int rampLength, bool voicesRun) noexcept
 {
     particlesInUse = std::clamp(cloud.count, 0, maxParticles);
-    const double feedback = std::clamp(settings.particleFeedback, 0.0, maxFeedback);
+    const double feedback = settings.particleFeedback > 0.0 ? std::min(settings.particleFeedback, maxFeedback) : 0.0;
 
     // The recirculated sum crosses air like a channel's repeats: the longer
     // the cloud's time and the more it recirculates, the darker each pass.
@@ -374,8 +374,8 @@ void DelayEngine::updateParticleTargets(int rampLength, bool voicesRun) noexcept
         const double elevation = voiceElevation(motion.elevationOffset(particlePhases[k]), p.elevation);
         aimRamp(particleSpeakerGains[k], particlePans[k].gainsFor(panner, azimuth, elevation), rampLength);
     }
-    // Particles past the count are not read; their gains and ramps head for
-    // silence so that raising the count again fades them in.
+    // Particles past the count are not read, so their smoothers and ramps
+    // stand still; their targets stay silent until the count reaches them.
     for (int k = particlesInUse; k < maxParticles; ++k)
     {
         particleGain[k].target = 0.0;
