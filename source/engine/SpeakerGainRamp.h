@@ -78,9 +78,9 @@ struct SpeakerGainRamps
 {
     static constexpr int numVoices = Voices;
 
-    float targets[Voices][maxChannels] {};
-    float steps[Voices][maxChannels] {};
-    float gains[Voices][maxChannels] {};
+    float targets[static_cast<unsigned>(Voices)][maxChannels] {};
+    float steps[static_cast<unsigned>(Voices)][maxChannels] {};
+    float gains[static_cast<unsigned>(Voices)][maxChannels] {};
 
     SpeakerGainRamp operator[](int voice) noexcept
     {

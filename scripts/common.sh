@@ -1,0 +1,55 @@
+# Shared by the project's scripts: Debian packages, the JUCE tree, configure.
+# shellcheck shell=bash
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${ORVANE_BUILD_DIR:-$ROOT/build}"
+
+say() { printf '==> %s\n' "$*" >&2; }
+
+# What each package is for is listed in the README.
+DEBIAN_PACKAGES=(
+    build-essential cmake ninja-build ccache pkg-config dpkg-dev
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
+    libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
+    zlib1g-dev libpng-dev libjpeg-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+    clang-22 libclang-rt-22-dev
+)
+
+as_root() {
+    if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+    local missing=()
+    for p in "${DEBIAN_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        say "installing Debian packages: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    else
+        say "Debian packages present"
+    fi
+}
+
+juce_dir() {
+    if [[ -n "${JUCE_DIR:-}" ]]; then
+        printf '%s\n' "$JUCE_DIR"
+    else
+        "$ROOT/scripts/fetch-juce.sh"
+    fi
+}
+
+configure() {
+    local juce
+    juce=$(juce_dir)
+    say "configuring in $BUILD_DIR (JUCE from $juce)"
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJUCE_DIR="$juce" "$@" >/dev/null
+}
+
+bundle_path() {
+    printf '%s\n' "$BUILD_DIR/source/ZellwinOrvaneTavrine_artefacts/Release/VST3/Zellwin Orvane Tavrine.vst3"
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loading the built plug-in bundle the way a DAW does: through the VST3
+// hosting of the framework, never by linking the processor class.
+namespace orvane::host
+{
+
+// Loads the first plug-in of a .vst3 bundle. Must run on the message thread.
+// Returns null and fills `error` when the bundle cannot be loaded.
+std::unique_ptr<juce::AudioPluginInstance> loadBundle(const juce::File& bundle,
+                                                      double sampleRate,
+                                                      int blockSize,
+                                                      juce::String& error);
+
+// The plug-in's description, as a host's scan would list it.
+bool describeBundle(const juce::File& bundle, juce::PluginDescription& description, juce::String& error);
+
+// Applies a named layout ("mono", "stereo", "5.1", "7.1", "7.1.2", "7.1.4")
+// to the main buses; false when the layout is unknown or refused.
+bool setLayout(juce::AudioPluginInstance& plugin, const juce::String& layoutName);
+
+juce::AudioChannelSet channelSetNamed(const juce::String& layoutName);
+
+} // namespace orvane::host

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "EngineDisplay.h"
+
+#include <atomic>
+
+// What the editor shows of the running engine. The audio thread stores each
+// field after every block; the editor loads them on its timer. Every field is
+// its own lock-free atomic, so a reader may see fields from two blocks, never
+// a torn value.
+struct DisplayState
+{
+    static constexpr int channels = orvane::maxChannels;
+
+    std::atomic<float> inputPeakDb[channels];
+    std::atomic<float> outputPeakDb[channels];
+    std::atomic<float> wetPeakDb[channels];
+    std::atomic<float> wetShare[channels];
+    std::atomic<float> totalWetDb { -200.0f };
+    std::atomic<float> wetPercent { 35.0f };
+    std::atomic<int> activeTaps { 0 };
+    std::atomic<int> activeParticles { 32 };
+    std::atomic<int> numChannels { 2 };
+    std::atomic<int> layoutKind { 1 };
+    std::atomic<int> mode { 0 };
+    std::atomic<int> motionType { 0 };
+    std::atomic<float> sampleRate { 48000.0f };
+    std::atomic<bool> wetKillActive { false };
+    std::atomic<bool> bypassActive { false };
+    std::atomic<bool> dopplerFreeActive { false };
+    std::atomic<bool> wallSnapActive { false };
+    std::atomic<float> roomSizeMetres { 12.0f };
+    std::atomic<float> tapTimesMs[orvane::numTaps];
+
+    DisplayState()
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            inputPeakDb[c] = -200.0f;
+            outputPeakDb[c] = -200.0f;
+            wetPeakDb[c] = -200.0f;
+            wetShare[c] = 0.0f;
+        }
+        for (auto& t : tapTimesMs)
+            t = 0.0f;
+    }
+
+    // Copies the engine's end-of-block values; bypass goes last, so a reader
+    // that sees it also sees the meters it belongs with.
+    void publish(const orvane::EngineDisplay& d, int outputChannels) noexcept
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            inputPeakDb[c] = d.inputPeakDb[c];
+            outputPeakDb[c] = d.outputPeakDb[c];
+            wetPeakDb[c] = d.wetPeakDb[c];
+            wetShare[c] = d.wetShare[c];
+        }
+        totalWetDb = d.totalWetDb;
+        wetPercent = d.wetPercent;
+        activeTaps = d.activeTaps;
+        activeParticles = d.activeParticles;
+        numChannels = outputChannels > 1 ? outputChannels : 1;
+        layoutKind = d.layoutKind;
+        mode = d.mode;
+        motionType = d.motionType;
+        sampleRate = (float) d.sampleRate;
+        wetKillActive = d.wetKillActive;
+        dopplerFreeActive = d.dopplerFreeActive;
+        wallSnapActive = d.wallSnapActive;
+        roomSizeMetres = (float) d.roomSizeMetres;
+        for (int t = 0; t < orvane::numTaps; ++t)
+            tapTimesMs[t] = (float) d.tapTimesMs[t];
+        bypassActive = d.bypassActive;
+    }
+};
+
+static_assert(std::atomic<float>::is_always_lock_free && std::atomic<int>::is_always_lock_free
+                  && std::atomic<bool>::is_always_lock_free,
+              "the editor reads these while the audio thread writes them");

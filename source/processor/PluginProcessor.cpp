@@ -1,0 +1,158 @@
+#include "PluginProcessor.h"
+
+#include "Parameters.h"
+
+ZellwinOrvaneTavrineProcessor::ZellwinOrvaneTavrineProcessor()
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters(*this, nullptr, "PARAMETERS", Parameters::createParameterLayout())
+{
+    settleParametersOnDefaults();
+    readWatchers();
+    startTimer(timerPeriodMs);
+}
+
+ZellwinOrvaneTavrineProcessor::~ZellwinOrvaneTavrineProcessor()
+{
+    stopTimer();
+}
+
+// The tree starts each raw value from a float round trip of the default
+// through the normalised range, unsnapped: 32 particles would read as
+// 31.999998 and truncate to 31, and a reloaded project would sound different
+// from a fresh instance. Pushing each default through its parameter once
+// stores the snapped value.
+void ZellwinOrvaneTavrineProcessor::settleParametersOnDefaults()
+{
+    for (auto* parameter : getParameters())
+        parameter->setValueNotifyingHost(parameter->getDefaultValue());
+}
+
+void ZellwinOrvaneTavrineProcessor::readWatchers()
+{
+    lastPresetIndex = (int) parameterValue("preset");
+    lastLinkTime = parameterValue("ch1Time");
+    lastLinkAll = parameterValue("linkAll") > 0.5f;
+}
+
+const juce::String ZellwinOrvaneTavrineProcessor::getName() const { return "Zellwin Orvane Tavrine"; }
+
+void ZellwinOrvaneTavrineProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const int layoutKind = currentLayoutKind();
+    engine.prepare(sampleRate, juce::jmax(maximumExpectedSamplesPerBlock, minimumEngineBlock),
+                   (orvane::LayoutKind) layoutKind);
+    engine.setSettings(makeEngineSettings());
+    setLatencySamples(0);
+    displayState.sampleRate = (float) sampleRate;
+    displayState.numChannels = outputChannelCount();
+    displayState.layoutKind = layoutKind;
+}
+
+void ZellwinOrvaneTavrineProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+void ZellwinOrvaneTavrineProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numOut = getTotalNumOutputChannels();
+    const int numIn = getTotalNumInputChannels();
+    for (int ch = numIn; ch < numOut; ++ch)
+        buffer.clear(ch, 0, buffer.getNumSamples());
+    if (numOut == 0 || buffer.getNumSamples() == 0)
+        return;
+
+    engine.setSettings(makeEngineSettings());
+    engine.process(buffer.getArrayOfWritePointers(), numOut, buffer.getNumSamples());
+    publishDisplayState();
+}
+
+void ZellwinOrvaneTavrineProcessor::publishDisplayState() noexcept
+{
+    displayState.publish(engine.display(), getTotalNumOutputChannels());
+}
+
+double ZellwinOrvaneTavrineProcessor::getTailLengthSeconds() const { return tailSeconds; }
+bool ZellwinOrvaneTavrineProcessor::acceptsMidi() const { return false; }
+bool ZellwinOrvaneTavrineProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* ZellwinOrvaneTavrineProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool ZellwinOrvaneTavrineProcessor::hasEditor() const { return true; }
+int ZellwinOrvaneTavrineProcessor::getNumPrograms() { return 1; }
+int ZellwinOrvaneTavrineProcessor::getCurrentProgram() { return 0; }
+void ZellwinOrvaneTavrineProcessor::setCurrentProgram(int) {}
+
+// Hosts list the one program by name, and the VST3 validator refuses a
+// program without one.
+const juce::String ZellwinOrvaneTavrineProcessor::getProgramName(int) { return "Default"; }
+void ZellwinOrvaneTavrineProcessor::changeProgramName(int, const juce::String&) {}
+
+
+namespace
+{
+const juce::AudioChannelSet acceptedSets[] {
+    juce::AudioChannelSet::mono(),         juce::AudioChannelSet::stereo(),
+    juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create7point1(),
+    juce::AudioChannelSet::create7point1point2(), juce::AudioChannelSet::create7point1point4(),
+};
+
+juce::AudioChannelSet mainSet(const juce::Array<juce::AudioChannelSet>& buses)
+{
+    return buses.isEmpty() ? juce::AudioChannelSet() : buses.getReference(0);
+}
+} // namespace
+
+bool ZellwinOrvaneTavrineProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto in = mainSet(layouts.inputBuses);
+    const auto out = mainSet(layouts.outputBuses);
+    if (in != out || in.size() == 0)
+        return false;
+    return std::find(std::begin(acceptedSets), std::end(acceptedSets), in) != std::end(acceptedSets);
+}
+
+int ZellwinOrvaneTavrineProcessor::layoutKindOf(const juce::AudioChannelSet& set)
+{
+    for (int kind = 0; kind < (int) std::size(acceptedSets); ++kind)
+        if (set == acceptedSets[kind])
+            return kind;
+    switch (set.size())
+    {
+        case 1: return 0;
+        case 6: return 2;
+        case 8: return 3;
+        case 10: return 4;
+        case 12: return 5;
+        default: return 1;
+    }
+}
+
+int ZellwinOrvaneTavrineProcessor::currentLayoutKind() const
+{
+    return layoutKindOf(mainSet(getBusesLayout().outputBuses));
+}
+
+int ZellwinOrvaneTavrineProcessor::outputChannelCount() const
+{
+    return juce::jmax(1, getTotalNumOutputChannels());
+}
+
+float ZellwinOrvaneTavrineProcessor::parameterValue(const juce::String& id) const
+{
+    if (auto* value = parameters.getRawParameterValue(id))
+        return value->load();
+    return 0.0f;
+}
+
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZellwinOrvaneTavrineProcessor();
+}

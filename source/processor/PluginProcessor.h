@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "CompareSlots.h"
+#include "DelayEngine.h"
+#include "DisplayState.h"
+#include "SettingsSnapshot.h"
+
+#include <atomic>
+
+// One instance of the plug-in as a host sees it: identity, bus layouts, the
+// parameter tree, and the host calls that drive the engine.
+class ZellwinOrvaneTavrineProcessor : public juce::AudioProcessor,
+                                      private juce::Timer
+{
+public:
+    ZellwinOrvaneTavrineProcessor();
+    ~ZellwinOrvaneTavrineProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    static int layoutKindOf(const juce::AudioChannelSet& set);
+    int currentLayoutKind() const;
+    int outputChannelCount() const;
+
+    // The plain value of a parameter, 0 when the tree has no such id.
+    float parameterValue(const juce::String& id) const;
+
+    // The per-block snapshot of every parameter for the engine.
+    orvane::EngineSettings makeEngineSettings() const noexcept { return settingsSnapshot.make(); }
+    void publishDisplayState() noexcept;
+
+    // Factory presets: writes go through setParameterPlain (clamped, snapped,
+    // and skipped when nothing would change).
+    void setParameterPlain(const juce::String& id, float plainValue);
+    void applyFactoryPreset(int index);
+    bool matchesFactoryPreset(int index) const;
+
+    bool isUiExpanded() const noexcept { return uiExpanded.load(); }
+    void setUiExpanded(bool expanded) noexcept { uiExpanded.store(expanded); }
+
+    juce::AudioProcessorValueTreeState parameters;
+    SettingsSnapshot settingsSnapshot { parameters };
+    orvane::DelayEngine engine;
+    DisplayState displayState;
+    CompareSlots compareSlots { juce::StringArray { "bypass" } };
+
+    static constexpr int timerPeriodMs = 66;
+    static constexpr double tailSeconds = 15.0;
+    static constexpr int minimumEngineBlock = 32;
+
+private:
+    void timerCallback() override;
+    void linkChannelTimes();
+    void settleParametersOnDefaults();
+    void readWatchers();
+
+    std::atomic<bool> uiExpanded { false };
+    std::atomic<bool> applyingPreset { false };
+    int lastPresetIndex = 0;
+    float lastLinkTime = 300.0f;
+    bool lastLinkAll = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZellwinOrvaneTavrineProcessor)
+};

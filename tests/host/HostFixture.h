@@ -1,0 +1,29 @@
+#pragma once
+
+#include "HostSupport.h"
+
+#include <gtest/gtest.h>
+
+// Loads the built bundle afresh for each test, as a host inserting the
+// plug-in would.
+class HostedPlugin : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Prepares with the given layout, rate and block size; fails the test if
+    // the layout is refused.
+    void prepare(const juce::String& layout, double sampleRate = 48000.0, int blockSize = 512);
+
+    // Index of a parameter by its display name, -1 when absent.
+    int parameterIndex(const juce::String& name) const;
+    juce::AudioProcessorParameter& parameter(const juce::String& name) const;
+
+    // Sets a parameter by plain value through its text, as automation would.
+    void setPlain(const juce::String& name, float normalisedValue);
+
+    static juce::File bundle();
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
