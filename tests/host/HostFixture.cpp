@@ -43,3 +43,30 @@ void HostedPlugin::setPlain(const juce::String& name, float normalisedValue)
 {
     parameter(name).setValueNotifyingHost(normalisedValue);
 }
+
+void setByText(juce::AudioProcessorParameter& p, const juce::String& text)
+{
+    p.setValueNotifyingHost(p.getValueForText(text));
+}
+
+juce::AudioBuffer<float> render(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                int blockSize)
+{
+    juce::AudioBuffer<float> output(input);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const int n = juce::jmin(blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block(output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+        plugin.processBlock(block, midi);
+    }
+    return output;
+}
+
+juce::AudioBuffer<float> impulse(int numChannels, int numSamples, int channel)
+{
+    juce::AudioBuffer<float> buffer(numChannels, numSamples);
+    buffer.clear();
+    buffer.setSample(channel, 0, 1.0f);
+    return buffer;
+}

@@ -27,3 +27,14 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
+
+// Sets a parameter through its text, as a host's generic editor would
+// ("450", "TAPS", "On").
+void setByText(juce::AudioProcessorParameter& p, const juce::String& text);
+
+// Runs `input` through the plug-in in blocks and returns the output.
+juce::AudioBuffer<float> render(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                int blockSize);
+
+// An impulse of 1 at sample 0 on the given channel.
+juce::AudioBuffer<float> impulse(int numChannels, int numSamples, int channel);
