@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "Parameters.h"
+#include "PluginEditor.h"
 
 ZellwinOrvaneTavrineProcessor::ZellwinOrvaneTavrineProcessor()
     : AudioProcessor(BusesProperties()
@@ -81,7 +82,7 @@ bool ZellwinOrvaneTavrineProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* ZellwinOrvaneTavrineProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new ZellwinOrvaneTavrineEditor(*this);
 }
 
 bool ZellwinOrvaneTavrineProcessor::hasEditor() const { return true; }

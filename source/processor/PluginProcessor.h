@@ -54,6 +54,9 @@ public:
     void applyFactoryPreset(int index);
     bool matchesFactoryPreset(int index) const;
 
+    // One tick of the preset and link-all watcher, as the 66 ms timer runs it.
+    void runTimerTickForTest() { timerCallback(); }
+
     bool isUiExpanded() const noexcept { return uiExpanded.load(); }
     void setUiExpanded(bool expanded) noexcept { uiExpanded.store(expanded); }
 

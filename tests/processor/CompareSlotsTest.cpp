@@ -1,0 +1,191 @@
+#include "ProcessorFixture.h"
+
+// A, B and COPY as the user presses them, and the slots as a project keeps them.
+
+namespace
+{
+// Counts gestures and value changes per parameter, as a host would see them.
+struct GestureLog : juce::AudioProcessorParameter::Listener
+{
+    std::map<int, int> begins, changes;
+    void parameterValueChanged(int index, float) override { ++changes[index]; }
+    void parameterGestureChanged(int index, bool starting) override
+    {
+        if (starting)
+            ++begins[index];
+    }
+};
+} // namespace
+
+using CompareSlotsTest = ProcessorTest;
+
+TEST_F(CompareSlotsTest, FirstVisitOfAnEmptySlotCopiesAndChangesNothing)
+{
+    auto& slots = processor.compareSlots;
+    setPlain("dryWet", 70.0f);
+    slots.selectSlot(processor.parameters, 1);
+    EXPECT_EQ(slots.active(), 1);
+    EXPECT_TRUE(slots.isValid(0));
+    EXPECT_TRUE(slots.isValid(1));
+    EXPECT_EQ(plain("dryWet"), 70.0f);
+
+    setPlain("dryWet", 20.0f);
+    slots.selectSlot(processor.parameters, 0);
+    EXPECT_EQ(plain("dryWet"), 70.0f);
+    slots.selectSlot(processor.parameters, 7); // clamped to B
+    EXPECT_EQ(plain("dryWet"), 20.0f);
+}
+
+TEST_F(CompareSlotsTest, PressingTheActiveSlotDoesNothing)
+{
+    auto& slots = processor.compareSlots;
+    slots.selectSlot(processor.parameters, -4); // A is already active
+    EXPECT_FALSE(slots.isValid(0)) << "not even a capture";
+    EXPECT_EQ(slots.active(), 0);
+}
+
+TEST_F(CompareSlotsTest, BypassIsNeverStoredOrRecalled)
+{
+    auto& slots = processor.compareSlots;
+    setPlain("bypass", 1.0f);
+    slots.copyActiveToOther(processor.parameters);
+    for (const auto& e : slots.entries(1))
+        EXPECT_NE(e.id, "bypass");
+    EXPECT_EQ(slots.entries(1).size(), 262u);
+    setPlain("bypass", 0.0f);
+    slots.selectSlot(processor.parameters, 1);
+    EXPECT_EQ(plain("bypass"), 0.0f);
+}
+
+TEST_F(CompareSlotsTest, RecallWritesOnlyChangedValuesEachInItsOwnGesture)
+{
+    auto& slots = processor.compareSlots;
+    slots.copyActiveToOther(processor.parameters);
+    setPlain("dryWet", 80.0f);
+    setPlain("ch7Time", 900.0f);
+
+    GestureLog log;
+    for (auto* p : processor.getParameters())
+        p->addListener(&log);
+    slots.selectSlot(processor.parameters, 1);
+    for (auto* p : processor.getParameters())
+        p->removeListener(&log);
+
+    const int dryWet = param("dryWet").getParameterIndex();
+    const int ch7 = param("ch7Time").getParameterIndex();
+    EXPECT_EQ(log.changes.size(), 2u);
+    EXPECT_EQ(log.changes[dryWet], 1);
+    EXPECT_EQ(log.begins[dryWet], 1);
+    EXPECT_EQ(log.begins[ch7], 1);
+    EXPECT_EQ(plain("dryWet"), 35.0f);
+    EXPECT_EQ(plain("ch7Time"), 450.0f);
+}
+
+TEST_F(CompareSlotsTest, LoadedSlotsAreClampedAndKeepUnknownIds)
+{
+    processor.setUiExpanded(true);
+    const auto block = save();
+    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+    ASSERT_NE(xml, nullptr);
+    auto* ab = xml->getChildByName("AB");
+    ab->setAttribute("active", 7); // loads as B
+    auto* first = ab->getChildByName("SLOT");
+    first->setAttribute("index", -3); // loads as A
+    first->setAttribute("futureParam", 0.25);
+    first->setAttribute("dryWet", "nan");
+    first->setAttribute("ch1Time", 1.0e30);
+
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
+    ZellwinOrvaneTavrineProcessor loaded;
+    loaded.setStateInformation(edited.getData(), (int) edited.getSize());
+
+    EXPECT_EQ(loaded.compareSlots.active(), 1);
+    EXPECT_TRUE(loaded.compareSlots.isValid(0));
+    EXPECT_TRUE(loaded.isUiExpanded());
+    const auto slotA = loaded.compareSlots.entries(0);
+    EXPECT_TRUE(std::any_of(slotA.begin(), slotA.end(), [](auto& e) { return e.id == "futureParam"; }));
+    EXPECT_FALSE(std::any_of(slotA.begin(), slotA.end(), [](auto& e) { return e.id == "dryWet"; }))
+        << "a stored value that is not a number is dropped";
+
+    juce::MemoryBlock resaved;
+    loaded.getStateInformation(resaved);
+    const auto text = juce::String::fromUTF8((const char*) resaved.getData() + 8, (int) resaved.getSize() - 9);
+    EXPECT_TRUE(text.contains("futureParam=\"0.25\"")) << "unknown ids are written back";
+
+    // Recalling A skips the unknown id and holds the absurd time to its range.
+    loaded.compareSlots.selectSlot(loaded.parameters, 0);
+    EXPECT_EQ(loaded.parameterValue("dryWet"), 35.0f);
+    EXPECT_EQ(loaded.parameterValue("ch1Time"), 5000.0f);
+}
+
+TEST_F(CompareSlotsTest, BlockWithoutSlotsLeavesOnlyTheActiveSlotFilled)
+{
+    processor.compareSlots.copyActiveToOther(processor.parameters);
+    auto state = processor.parameters.copyState();
+    setPlain("dryWet", 61.0f);
+    juce::MemoryBlock oldBlock;
+    juce::AudioProcessor::copyXmlToBinary(*processor.parameters.copyState().createXml(), oldBlock);
+
+    processor.setStateInformation(oldBlock.getData(), (int) oldBlock.getSize());
+    EXPECT_EQ(processor.compareSlots.active(), 0);
+    EXPECT_TRUE(processor.compareSlots.isValid(0));
+    EXPECT_FALSE(processor.compareSlots.isValid(1));
+    processor.compareSlots.selectSlot(processor.parameters, 1);
+    EXPECT_EQ(plain("dryWet"), 61.0f) << "B copies A: nothing audible changes";
+}
+
+// Whatever bytes a host or a damaged project hands over: nothing changes,
+// nothing crashes, nothing is read outside the block.
+TEST_F(CompareSlotsTest, DamagedBlocksChangeNothing)
+{
+    setPlain("dryWet", 44.0f);
+    processor.setUiExpanded(true);
+    const auto good = save();
+
+    auto withHeader = [](uint32_t magic, int32_t length, const std::string& text) {
+        juce::MemoryOutputStream out;
+        out.writeInt((int) magic);
+        out.writeInt(length);
+        out.write(text.data(), text.size());
+        out.writeByte(0);
+        return out.getMemoryBlock();
+    };
+    const std::string valid = "<PARAMETERS uiExpanded=\"0\"><PARAM id=\"dryWet\" value=\"90\"/></PARAMETERS>";
+    const juce::MemoryBlock blocks[] {
+        juce::MemoryBlock(),
+        juce::MemoryBlock(good.getData(), 8),
+        withHeader(0x21324357, (int) valid.size(), valid),               // wrong magic
+        withHeader(0x21324356, 0, valid),                                // zero length
+        withHeader(0x21324356, -5, valid),                               // negative length
+        withHeader(0x21324356, (int) valid.size() / 2, valid),          // cut short: not XML
+        withHeader(0x21324356, 1 << 30, "not < xml > at all"),          // oversized length, junk
+        withHeader(0x21324356, 40, "<OTHERROOT><PARAM id=\"dryWet\" value=\"90\"/></OTHERROOT>"),
+    };
+    for (const auto& block : blocks)
+    {
+        processor.setStateInformation(block.getData(), (int) block.getSize());
+        EXPECT_EQ(plain("dryWet"), 44.0f);
+        EXPECT_TRUE(processor.isUiExpanded());
+        EXPECT_EQ(save(), good);
+    }
+
+    // A block with an oversized length still reads the text it has.
+    const auto lenient = withHeader(0x21324356, 1 << 30, valid);
+    processor.setStateInformation(lenient.getData(), (int) lenient.getSize());
+    EXPECT_EQ(plain("dryWet"), 90.0f);
+    EXPECT_FALSE(processor.isUiExpanded());
+}
+
+TEST_F(CompareSlotsTest, AbsurdParameterValuesAreHeldToTheirRanges)
+{
+    const std::string text = "<PARAMETERS><PARAM id=\"dryWet\" value=\"1e30\"/><PARAM id=\"ch1Time\" value=\"-7\"/>"
+                             "<PARAM id=\"particleCount\" value=\"banana\"/><PARAM id=\"noSuch\" value=\"1\"/></PARAMETERS>";
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*juce::parseXML(text), block);
+    processor.setStateInformation(block.getData(), (int) block.getSize());
+    EXPECT_EQ(plain("dryWet"), 100.0f);
+    EXPECT_EQ(plain("ch1Time"), 0.0f);
+    const auto count = processor.makeEngineSettings().particleCount;
+    EXPECT_TRUE(count >= 1 && count <= 100);
+}
