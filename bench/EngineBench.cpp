@@ -1,0 +1,116 @@
+// Engine cost per mode and layout at the block sizes hosts use. Reports the
+// real-time factor (audio seconds per CPU second) and nanoseconds per sample.
+#include "DelayEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+struct Case
+{
+    int mode;
+    orvane::LayoutKind layout;
+    int particles;
+};
+
+orvane::EngineSettings settingsFor(const Case& c)
+{
+    orvane::EngineSettings s;
+    s.mode = c.mode;
+    s.dryWet = 50.0;
+    s.airAmount = 0.4;
+    for (auto& ch : s.channels)
+        ch.time = 350.0;
+    for (int t = 0; t < orvane::numTaps; ++t)
+    {
+        s.taps[t].on = true;
+        s.taps[t].time = 100.0 + 37.0 * t;
+        s.taps[t].azimuth = -180.0 + 22.5 * t;
+        s.taps[t].elevation = (t % 3) * 20.0;
+        s.taps[t].feedback = 0.3;
+    }
+    s.particleCount = c.particles;
+    s.particleFeedback = 0.3;
+    s.motionType = 5; // Float: every voice moves, the costliest motion
+    s.motionSpeed = 0.35;
+    return s;
+}
+
+void runEngine(benchmark::State& state, Case c)
+{
+    const int block = (int) state.range(0);
+    const int channels = orvane::channelCount(c.layout);
+    auto engine = std::make_unique<orvane::DelayEngine>();
+    engine->prepare(sampleRate, block, c.layout);
+    const auto settings = settingsFor(c);
+    engine->setSettings(settings);
+
+    std::vector<std::vector<float>> audio((size_t) channels, std::vector<float>((size_t) block));
+    std::vector<float*> pointers;
+    for (auto& ch : audio)
+        pointers.push_back(ch.data());
+    unsigned seed = 1;
+    for (auto& ch : audio)
+        for (auto& x : ch)
+            x = (float) ((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+
+    for (auto _ : state)
+    {
+        engine->setSettings(settings);
+        engine->process(pointers.data(), channels, block);
+        benchmark::DoNotOptimize(pointers[0][0]);
+    }
+    const double samples = (double) state.iterations() * block;
+    state.counters["x_realtime"] = benchmark::Counter(samples / sampleRate, benchmark::Counter::kIsRate);
+    // Printed with SI prefixes: "20.8n" is 20.8 ns per sample frame.
+    state.counters["s_per_sample"] = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Particles with Doppler-free reads while the cloud keeps changing: every
+// block regenerates the cloud and jumps every reader.
+void runChangingCloud(benchmark::State& state)
+{
+    const int block = (int) state.range(0);
+    const auto layout = orvane::surround714;
+    const int channels = orvane::channelCount(layout);
+    auto engine = std::make_unique<orvane::DelayEngine>();
+    engine->prepare(sampleRate, block, layout);
+    auto settings = settingsFor({ 2, layout, 100 });
+    settings.dopplerFree = true;
+    std::vector<std::vector<float>> audio((size_t) channels, std::vector<float>((size_t) block, 0.1f));
+    std::vector<float*> pointers;
+    for (auto& ch : audio)
+        pointers.push_back(ch.data());
+    int n = 0;
+    for (auto _ : state)
+    {
+        settings.particleTime = 200.0 + (n++ % 50) * 10.0;
+        settings.particleTimeDiv = 0.2 + (n % 7) * 0.1;
+        engine->setSettings(settings);
+        engine->process(pointers.data(), channels, block);
+        benchmark::DoNotOptimize(pointers[0][0]);
+    }
+    const double samples = (double) state.iterations() * block;
+    state.counters["x_realtime"] = benchmark::Counter(samples / sampleRate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+#define ORVANE_ENGINE_BENCH(name, ...)                                                            \
+    BENCHMARK_CAPTURE(runEngine, name, Case { __VA_ARGS__ })->Arg(32)->Arg(64)->Arg(512)        \
+        ->Unit(benchmark::kMicrosecond)
+
+ORVANE_ENGINE_BENCH(channels_stereo, 0, orvane::stereo, 32);
+ORVANE_ENGINE_BENCH(channels_714, 0, orvane::surround714, 32);
+ORVANE_ENGINE_BENCH(taps16_stereo, 1, orvane::stereo, 32);
+ORVANE_ENGINE_BENCH(taps16_51, 1, orvane::surround51, 32);
+ORVANE_ENGINE_BENCH(taps16_714, 1, orvane::surround714, 32);
+ORVANE_ENGINE_BENCH(particles32_stereo, 2, orvane::stereo, 32);
+ORVANE_ENGINE_BENCH(particles32_714, 2, orvane::surround714, 32);
+ORVANE_ENGINE_BENCH(particles100_stereo, 2, orvane::stereo, 100);
+ORVANE_ENGINE_BENCH(particles100_714, 2, orvane::surround714, 100);
+BENCHMARK(runChangingCloud)->Arg(64)->Unit(benchmark::kMicrosecond);

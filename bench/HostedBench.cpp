@@ -1,0 +1,44 @@
+// The whole processBlock of the built bundle, hosted through VST3 as a DAW
+// hosts it, in the heaviest case: 100 particles in 7.1.4 with Float motion.
+#include "HostSupport.h"
+
+#include <benchmark/benchmark.h>
+
+static void hostedParticles714(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int block = (int) state.range(0);
+    juce::String error;
+    auto plugin = orvane::host::loadBundle(juce::File(ORVANE_BUNDLE_PATH), 48000.0, block, error);
+    if (plugin == nullptr)
+    {
+        state.SkipWithError(error.toRawUTF8());
+        return;
+    }
+    orvane::host::setLayout(*plugin, "7.1.4");
+    for (auto* p : plugin->getParameters())
+    {
+        const auto name = p->getName(64);
+        if (name == "Mode") p->setValueNotifyingHost(p->getValueForText("PARTICLES"));
+        if (name == "Particle Count") p->setValueNotifyingHost(p->getValueForText("100"));
+        if (name == "Motion") p->setValueNotifyingHost(p->getValueForText("Float"));
+    }
+    plugin->prepareToPlay(48000.0, block);
+    juce::AudioBuffer<float> buffer(12, block);
+    juce::MidiBuffer midi;
+    juce::Random random(5);
+    for (int ch = 0; ch < 12; ++ch)
+        for (int i = 0; i < block; ++i)
+            buffer.setSample(ch, i, random.nextFloat() - 0.5f);
+    for (auto _ : state)
+    {
+        plugin->processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0)[0]);
+    }
+    const double samples = (double) state.iterations() * block;
+    state.counters["x_realtime"] = benchmark::Counter(samples / 48000.0, benchmark::Counter::kIsRate);
+    plugin->releaseResources();
+}
+BENCHMARK(hostedParticles714)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
