@@ -188,6 +188,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
 void DelayEngine::setSettings(const EngineSettings& newSettings) noexcept
 {
     settings = newSettings;
+    replaceNonFinite(settings);
     applyLinkAll(settings);
     cloud.update(settings);
     displayValues.dopplerFreeActive = settings.dopplerFree;

@@ -3,6 +3,7 @@
 #include "FlushTiny.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace orvane
@@ -39,7 +40,8 @@ public:
     // writes in the same sample, so 1 is the shortest delay there is.
     double read(double delay) const noexcept
     {
-        const double d = std::clamp(delay, 1.0, longestDelay);
+        // Written so that a NaN delay reads one sample back.
+        const double d = delay > 1.0 ? (delay < longestDelay ? delay : longestDelay) : 1.0;
         double p = static_cast<double>(writeIndex) - d;
         while (p < 0.0)
             p += static_cast<double>(mask + 1);
@@ -57,9 +59,11 @@ public:
         return ((c3 * f + c2) * f + c1) * f + x0;
     }
 
+    // A value that is not finite, or too large for a float, is written as 0.
     void write(double value) noexcept
     {
-        samples[static_cast<std::size_t>(writeIndex)] = static_cast<float>(flushTiny(value));
+        constexpr double largestFloat = std::numeric_limits<float>::max();
+        samples[static_cast<std::size_t>(writeIndex)] = static_cast<float>(flushTinyAndNonFinite(value, largestFloat));
         writeIndex = (writeIndex + 1) & mask;
     }
 

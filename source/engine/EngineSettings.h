@@ -77,4 +77,9 @@ struct EngineSettings
 // channel. The engine rewrites its own copy; the parameters are left alone.
 void applyLinkAll(EngineSettings& settings) noexcept;
 
+// Every number that is NaN or infinite takes its default: the clamps where the
+// values are used let NaN through, and a NaN target would stay in its glide
+// for good.
+void replaceNonFinite(EngineSettings& settings) noexcept;
+
 } // namespace orvane

@@ -30,7 +30,9 @@ void StateVariableFilter::prepare(double rate) noexcept
 void StateVariableFilter::setCutoff(double hz) noexcept
 {
     // Held under 0.45 x the rate: tan() runs off toward infinity at Nyquist.
-    const double f = std::clamp(hz, 5.0, 0.5 * 0.9 * sampleRate);
+    // A NaN cutoff counts as the lowest.
+    const double highest = 0.5 * 0.9 * sampleRate;
+    const double f = hz > 5.0 ? (hz < highest ? hz : highest) : 5.0;
     if (f == configuredHz)
         return;
     configuredHz = f;
@@ -51,8 +53,8 @@ StateVariableFilter::Outputs StateVariableFilter::tick(double x) noexcept
     const double v3 = x - ic2eq;
     const double bp = a1 * ic1eq + a2 * v3;
     const double lp = ic2eq + a2 * ic1eq + a3 * v3;
-    ic1eq = flushTiny(2.0 * bp - ic1eq);
-    ic2eq = flushTiny(2.0 * lp - ic2eq);
+    ic1eq = flushTinyAndNonFinite(2.0 * bp - ic1eq);
+    ic2eq = flushTinyAndNonFinite(2.0 * lp - ic2eq);
     return { bp, lp };
 }
 
@@ -120,7 +122,7 @@ double AirFilter::process(double x) noexcept
 {
     const double v = (x - state) * coefficient;
     const double y = v + state;
-    state = flushTiny(y + v);
+    state = flushTinyAndNonFinite(y + v);
     return y;
 }
 
