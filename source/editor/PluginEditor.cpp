@@ -1,0 +1,371 @@
+#include "PluginEditor.h"
+
+#include "Parameters.h"
+#include "Readouts.h"
+
+namespace
+{
+zwui::Product product()
+{
+    zwui::Product p;
+    p.panelColour = zwui::palette::accent;
+    p.textColour = zwui::palette::paper;
+    p.titleLine1 = "Orvane";
+    p.titleLine2 = "Tavrine";
+    p.subtitle = "Multichannel " + readouts::dot() + " 7.1.4";
+    p.icon = &ZellwinOrvaneTavrineEditor::drawBrandIcon;
+    return p;
+}
+} // namespace
+
+ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProcessor& p)
+    : juce::AudioProcessorEditor(p),
+      processor(p),
+      parameters(p.parameters),
+      lookAndFeel(zwui::palette::accent, zwui::palette::paper),
+      brandPanel(product()),
+      bypassToggle(parameters, "bypass", "BYPASS", "danger"),
+      wetKillToggle(parameters, "kill", "WET KILL", "ink"),
+      dopplerFreeToggle(parameters, "dopplerFree", "DOPPLER-FREE", "ink"),
+      wallSnapToggle(parameters, "wallSnap", "WALL SNAP", "ink"),
+      tempoSyncToggle(parameters, "tempoSync", "TEMPO SYNC", "ink"),
+      linkAllToggle(parameters, "linkAll", "LINK ALL", "ink"),
+      lfeBypassToggle(parameters, "lfeBypass", "LFE BYPASS", "ink"),
+      mixKnob(parameters, "dryWet", "Mix", {}),
+      outputKnob(parameters, "outputGain", "Output", {}),
+      airKnob(parameters, "airAmount", "Air", {}),
+      lowCutKnob(parameters, "lowCut", "Low Cut", {}),
+      highCutKnob(parameters, "highCut", "High Cut", {}),
+      roomSizeKnob(parameters, "roomSize", "Room Size", {}),
+      bpmKnob(parameters, "bpm", "BPM", {}),
+      swingKnob(parameters, "swing", "Swing", {}),
+      motionSegment(parameters, "motionType", {}),
+      particlesKnob(parameters, "particleCount", "Particles", {}),
+      particleTimeKnob(parameters, "particleTime", "Time", {}),
+      particleGainKnob(parameters, "particleGain", "Gain", {}),
+      particleFeedbackKnob(parameters, "particleFeedback", "Feedback", {}),
+      particleTimeDivKnob(parameters, "particleTimeDiv", "Time Div.", {}),
+      particleGainDivKnob(parameters, "particleGainDiv", "Gain Div.", {}),
+      particlePanDivKnob(parameters, "particlePanDiv", "Pan Div.", {}),
+      particleDistanceKnob(parameters, "particleDistance", "Distance", {}),
+      fieldAzimuthKnob(parameters, "particleAzimuth", "Field Az", {}),
+      fieldElevationKnob(parameters, "particleElevation", "Field El", {}),
+      patternSegment(parameters, "particlePattern", {}),
+      distributionSegment(parameters, "particleDistribution", {})
+{
+    setLookAndFeel(&lookAndFeel);
+    tooltipWindow = std::make_unique<juce::TooltipWindow>(this, 250);
+
+    addAndMakeVisible(brandPanel);
+    addAndMakeVisible(topBar);
+
+    presetBox.addItemList(Parameters::presetChoiceNames(), 1);
+    presetBox.setTooltip("Factory preset");
+    presetAttachment =
+        std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment>(parameters, "preset", presetBox);
+    topBar.setLeftComponent(&presetBox);
+    topBar.setRightComponent(&bypassToggle);
+
+    topBar.slotA.onClick = [this] {
+        processor.compareSlots.selectSlot(parameters, 0);
+        topBar.slotA.setToggleState(true, juce::dontSendNotification);
+        topBar.slotB.setToggleState(false, juce::dontSendNotification);
+    };
+    topBar.slotB.onClick = [this] {
+        processor.compareSlots.selectSlot(parameters, 1);
+        topBar.slotA.setToggleState(false, juce::dontSendNotification);
+        topBar.slotB.setToggleState(true, juce::dontSendNotification);
+    };
+    topBar.copyButton.onClick = [this] {
+        processor.compareSlots.captureActive(parameters);
+        processor.compareSlots.copyActiveToOther(parameters);
+    };
+    topBar.detailButton.onClick = [this] { setDetail(!detail); };
+    topBar.setActiveSlot(processor.compareSlots.active());
+
+    const auto pageNames = Parameters::modeChoiceNames();
+    for (int i = 0; i < (int) pageButtons.size(); ++i)
+    {
+        auto& button = pageButtons[(size_t) i];
+        button.setButtonText(pageNames[i]);
+        button.getProperties().set(zwui::roleProperty, "ink");
+        button.onClick = [this, i] { selectPage(i); };
+        addAndMakeVisible(button);
+    }
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &wetKillToggle, &dopplerFreeToggle, &wallSnapToggle, &tempoSyncToggle, &linkAllToggle, &lfeBypassToggle,
+             &mixKnob, &outputKnob, &airKnob, &lowCutKnob, &highCutKnob, &roomSizeKnob, &bpmKnob, &swingKnob,
+             &motionSegment })
+        addAndMakeVisible(c);
+
+    for (int c = 0; c < ParamIds::numChannels; ++c)
+    {
+        auto group = std::make_unique<ChannelControls>(parameters, c);
+        for (auto* component : group->components())
+            addChildComponent(component);
+        channelControls.push_back(std::move(group));
+    }
+    for (int t = 0; t < ParamIds::numTaps; ++t)
+    {
+        auto group = std::make_unique<TapControls>(parameters, t);
+        for (auto* component : group->components())
+            addChildComponent(component);
+        tapControls.push_back(std::move(group));
+    }
+    for (auto* component : particleControls())
+        addChildComponent(component);
+
+    setResizable(false, false);
+    setOpaque(true);
+    setDetail(processor.isUiExpanded());
+    startTimer(timerPeriodMs);
+}
+
+ZellwinOrvaneTavrineEditor::~ZellwinOrvaneTavrineEditor()
+{
+    stopTimer();
+    // The children outlive this body; none of them may draw with the look
+    // and feel once it is gone.
+    setLookAndFeel(nullptr);
+}
+
+std::array<juce::Component*, 12> ZellwinOrvaneTavrineEditor::particleControls() noexcept
+{
+    return { &particlesKnob,       &particleTimeKnob,    &particleGainKnob,     &particleFeedbackKnob,
+             &particleTimeDivKnob, &particleGainDivKnob, &particlePanDivKnob,   &particleDistanceKnob,
+             &fieldAzimuthKnob,    &fieldElevationKnob,  &patternSegment,       &distributionSegment };
+}
+
+float ZellwinOrvaneTavrineEditor::raw(const char* parameterId) const noexcept
+{
+    if (auto* value = parameters.getRawParameterValue(parameterId))
+        return value->load();
+    return 0.0f;
+}
+
+//==============================================================================
+void ZellwinOrvaneTavrineEditor::setDetail(bool shouldBeDetail)
+{
+    detail = shouldBeDetail;
+    processor.setUiExpanded(shouldBeDetail);
+
+    brandPanel.setCompact(!shouldBeDetail);
+    brandPanel.repaint();
+
+    const juce::String caption = shouldBeDetail ? "COMPACT" : "DETAIL";
+    if (topBar.detailButton.getButtonText() != caption)
+    {
+        topBar.detailButton.setButtonText(caption);
+        topBar.detailButton.repaint();
+    }
+
+    if (shouldBeDetail)
+        setSize(detailWidth, detailHeight);
+    else
+        setSize(compactWidth, compactHeight);
+
+    resized();
+    updatePageControls();
+    repaint();
+}
+
+void ZellwinOrvaneTavrineEditor::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    brandPanel.setBounds(0, 0, 236, h);
+    topBar.setBounds(262, 16, juce::jmax(0, w - 288), 32);
+
+    const auto place = [this](juce::Component& c, juce::Rectangle<int> compact, juce::Rectangle<int> wide) {
+        c.setBounds(detail ? wide : compact);
+    };
+    using R = juce::Rectangle<int>;
+    place(pageButtons[0], R(262, 66, 110, 26), R(262, 70, 120, 28));
+    place(pageButtons[1], R(378, 66, 110, 26), R(388, 70, 120, 28));
+    place(pageButtons[2], R(494, 66, 110, 26), R(514, 70, 120, 28));
+    place(wetKillToggle, R(622, 66, 104, 26), R(762, 70, 110, 26));
+    place(dopplerFreeToggle, R(732, 66, 132, 26), R(880, 70, 140, 26));
+    place(wallSnapToggle, R(870, 66, 84, 26), R(1028, 70, 130, 26));
+    place(tempoSyncToggle, R(262, 100, 112, 26), R(262, 110, 120, 26));
+    place(motionSegment, R(384, 100, 296, 26), R(562, 110, 340, 26));
+    place(mixKnob, R(262, 306, 92, 104), R(262, 600, 100, 104));
+
+    zwui::Knob* const row[] { &outputKnob, &airKnob, &lowCutKnob, &highCutKnob, &roomSizeKnob };
+    for (int i = 0; i < 5; ++i)
+        place(*row[i], R(360 + 98 * i, 306, 92, 104), R(368 + 106 * i, 600, 100, 104));
+
+    place(bpmKnob, R(802, 88, 80, 90), R(898, 600, 96, 104));
+    place(swingKnob, R(878, 88, 80, 90), R(1000, 600, 96, 104));
+    place(linkAllToggle, R(850, 314, 104, 26), R(1108, 606, 84, 26));
+    place(lfeBypassToggle, R(850, 348, 104, 26), R(1108, 642, 84, 26));
+
+    updatePageControls();
+}
+
+void ZellwinOrvaneTavrineEditor::updatePageControls()
+{
+    for (int i = 0; i < (int) pageButtons.size(); ++i)
+        pageButtons[(size_t) i].setToggleState(i == page, juce::dontSendNotification);
+
+    for (int c = 0; c < (int) channelControls.size(); ++c)
+    {
+        auto& group = *channelControls[(size_t) c];
+        const bool shown = detail && page == channelsPage && c == selectedChannel;
+        if (shown)
+            group.layOut();
+        group.setVisible(shown);
+    }
+
+    for (int t = 0; t < (int) tapControls.size(); ++t)
+    {
+        auto& group = *tapControls[(size_t) t];
+        const bool shown = detail && page == tapsPage && t == selectedTap;
+        if (shown)
+            group.layOut();
+        group.setVisible(shown);
+    }
+
+    const bool particlesShown = detail && page == particlesPage;
+    if (particlesShown)
+        layOutParticleControls();
+    for (auto* component : particleControls())
+        component->setVisible(particlesShown);
+
+    updateTempoKnobs();
+}
+
+void ZellwinOrvaneTavrineEditor::updateTempoKnobs()
+{
+    // Also run on every tick: the tempo knobs belong on screen the moment
+    // TEMPO SYNC is pressed, however it was pressed.
+    const bool synced = raw("tempoSync") > 0.5f;
+    if (bpmKnob.isVisible() != synced)
+        bpmKnob.setVisible(synced);
+    if (swingKnob.isVisible() != synced)
+        swingKnob.setVisible(synced);
+}
+
+void ZellwinOrvaneTavrineEditor::selectPage(int pageIndex)
+{
+    page = juce::jlimit(0, 2, pageIndex);
+    if (auto* mode = parameters.getParameter("mode"))
+        mode->setValueNotifyingHost((float) page * 0.5f);
+    updatePageControls();
+    repaint();
+}
+
+void ZellwinOrvaneTavrineEditor::timerCallback()
+{
+    refreshFromProcessor();
+}
+
+void ZellwinOrvaneTavrineEditor::refreshFromProcessor()
+{
+    snapshot.numChannels = juce::jmax(1, processor.outputChannelCount());
+    snapshot.layoutKind = processor.currentLayoutKind();
+    snapshot.copyFrom(processor.displayState);
+
+    const int m = juce::roundToInt(raw("mode"));
+    if (m != page)
+    {
+        page = juce::jlimit(0, 2, m);
+        updatePageControls();
+    }
+    updateTempoKnobs();
+
+    const auto status = readouts::topBarStatus(raw("bypass") > 0.5f, snapshot.wetKillActive);
+    if (status.text != topBar.getStatusText() || status.highlighted != topBar.isStatusHighlighted())
+    {
+        topBar.setStatus(status.text, status.highlighted);
+        topBar.repaint();
+    }
+
+    const int slot = processor.compareSlots.active();
+    topBar.slotA.setToggleState(slot == 0, juce::dontSendNotification);
+    topBar.slotB.setToggleState(slot == 1, juce::dontSendNotification);
+
+    repaint();
+}
+
+//==============================================================================
+juce::Rectangle<float> ZellwinOrvaneTavrineEditor::topViewBounds() const noexcept
+{
+    const float right = 262.0f + (float) juce::jmax(0, getWidth() - 288);
+    return { right - 300.0f, 160.0f, 290.0f, 240.0f };
+}
+
+juce::Rectangle<int> ZellwinOrvaneTavrineEditor::channelRowBounds(int i) const noexcept
+{
+    if (detail)
+        return { 262, 170 + 26 * i, 540, 24 };
+    return { 262 + 350 * (i / 6), 140 + 25 * (i % 6), 340, 23 };
+}
+
+juce::Rectangle<int> ZellwinOrvaneTavrineEditor::tapCellBounds(int t) const noexcept
+{
+    if (detail)
+        return { 262 + 134 * (t % 4), 170 + 56 * (t / 4), 126, 50 };
+    return { 262 + 84 * (t % 8), 148 + 52 * (t / 8), 78, 46 };
+}
+
+void ZellwinOrvaneTavrineEditor::mouseDown(const juce::MouseEvent& e)
+{
+    const auto point = e.getPosition();
+    if (page == channelsPage)
+    {
+        const int n = juce::jmin(snapshot.numChannels, ParamIds::numChannels);
+        for (int i = 0; i < n; ++i)
+            if (channelRowBounds(i).contains(point))
+            {
+                selectedChannel = i;
+                updatePageControls();
+                repaint();
+                return;
+            }
+    }
+    else if (page == tapsPage)
+    {
+        for (int t = 0; t < ParamIds::numTaps; ++t)
+            if (tapCellBounds(t).contains(point))
+            {
+                selectedTap = t;
+                updatePageControls();
+                repaint();
+                return;
+            }
+    }
+}
+
+//==============================================================================
+void ZellwinOrvaneTavrineEditor::paint(juce::Graphics& g)
+{
+    g.fillAll(zwui::palette::paper);
+
+    g.setColour(zwui::palette::ink);
+    g.fillRect(262.0f, 60.0f, (float) juce::jmax(0, getWidth() - 288), 1.5f);
+
+    paintReadoutLines(g);
+
+    if (page == channelsPage)
+        paintChannelPage(g);
+    else if (page == tapsPage)
+        paintTapPage(g);
+    else
+        paintParticlesPage(g);
+
+    paintMixStatusAndFooter(g);
+}
+
+void ZellwinOrvaneTavrineEditor::drawBrandIcon(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    g.setColour(colour);
+    const float y0 = area.getY() + 0.45f * area.getHeight();
+    g.drawLine(area.getX(), y0, area.getRight(), y0, 2.0f);
+    for (int i = 1; i <= 3; ++i)
+    {
+        const float cx = area.getX() + (0.25f + 0.22f * (float) i) * area.getWidth();
+        const float cy = y0 - 6.0f * (float) i;
+        g.fillEllipse(cx - 3.0f, cy - 3.0f, 6.0f, 6.0f);
+    }
+}

@@ -1,0 +1,142 @@
+#include "EditorTestSupport.h"
+
+namespace edtest
+{
+
+juce::AudioChannelSet channelSetOf(int layoutKind)
+{
+    switch (layoutKind)
+    {
+        case 0: return juce::AudioChannelSet::mono();
+        case 2: return juce::AudioChannelSet::create5point1();
+        case 3: return juce::AudioChannelSet::create7point1();
+        case 4: return juce::AudioChannelSet::create7point1point2();
+        case 5: return juce::AudioChannelSet::create7point1point4();
+        default: return juce::AudioChannelSet::stereo();
+    }
+}
+
+juce::String layoutLabel(int layoutKind)
+{
+    const char* names[] { "mono", "stereo", "5.1", "7.1", "7.1.2", "7.1.4" };
+    return names[juce::jlimit(0, 5, layoutKind)];
+}
+
+void EditorTest::TearDown()
+{
+    close();
+    if (processor != nullptr)
+        processor->releaseResources();
+    processor.reset();
+}
+
+void EditorTest::makeProcessor(int layoutKind, double sampleRate)
+{
+    processor = std::make_unique<ZellwinOrvaneTavrineProcessor>();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(channelSetOf(layoutKind));
+    layout.outputBuses.add(channelSetOf(layoutKind));
+    ASSERT_TRUE(processor->setBusesLayout(layout));
+    processor->prepareToPlay(sampleRate, 256);
+}
+
+ZellwinOrvaneTavrineEditor& EditorTest::open(bool expanded)
+{
+    if (processor == nullptr)
+        makeProcessor();
+    close();
+    processor->setUiExpanded(expanded);
+    auto* created = processor->createEditorIfNeeded();
+    editor.reset(dynamic_cast<ZellwinOrvaneTavrineEditor*>(created));
+    EXPECT_NE(editor, nullptr);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    editor->refreshFromProcessor();
+    return *editor;
+}
+
+void EditorTest::close()
+{
+    editor.reset();
+}
+
+void EditorTest::setPlain(const juce::String& id, float value)
+{
+    if (processor == nullptr)
+        makeProcessor();
+    auto* p = processor->parameters.getParameter(id);
+    ASSERT_NE(p, nullptr) << id;
+    p->setValueNotifyingHost(p->convertTo0to1(value));
+}
+
+float EditorTest::plain(const juce::String& id) const
+{
+    return processor->parameterValue(id);
+}
+
+void EditorTest::runBlock(int samples)
+{
+    const int channels = processor->getTotalNumOutputChannels();
+    juce::AudioBuffer<float> buffer(channels, samples);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor->processBlock(buffer, midi);
+}
+
+void EditorTest::clickAt(juce::Point<int> point)
+{
+    auto* target = editor->getComponentAt(point);
+    ASSERT_NE(target, nullptr);
+    const auto local = target->getLocalPoint(editor.get(), point).toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    auto event = [&](juce::ModifierKeys mods) {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), local, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                juce::MouseInputSource::defaultTiltY, target, target, now, local, now, 1, false);
+    };
+    target->mouseDown(event(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier)));
+    target->mouseUp(event(juce::ModifierKeys()));
+}
+
+void EditorTest::click(juce::Button& button)
+{
+    ASSERT_TRUE(button.isShowing()) << button.getButtonText();
+    // Through the button's own click path, as a press would go.
+    button.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+}
+
+juce::Image EditorTest::render()
+{
+    return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+}
+
+void EditorTest::savePicture(const juce::Image& image, const juce::String& name) const
+{
+    const juce::File folder(EDITOR_PICTURE_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+int distance(juce::Colour a, juce::Colour b)
+{
+    return juce::jmax(std::abs((int) a.getRed() - (int) b.getRed()), std::abs((int) a.getGreen() - (int) b.getGreen()),
+                      std::abs((int) a.getBlue() - (int) b.getBlue()));
+}
+
+int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int count = 0;
+    area = area.getIntersection(image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (distance(image.getPixelAt(x, y), colour) <= tolerance)
+                ++count;
+    return count;
+}
+
+} // namespace edtest

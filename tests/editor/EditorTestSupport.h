@@ -1,0 +1,66 @@
+#pragma once
+
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace edtest
+{
+
+juce::AudioChannelSet channelSetOf(int layoutKind);
+juce::String layoutLabel(int layoutKind);
+
+// The real processor on a layout, prepared as a host would, with its editor
+// opened in a real window on the desktop.
+class EditorTest : public ::testing::Test
+{
+protected:
+    void TearDown() override;
+
+    void makeProcessor(int layoutKind = 1, double sampleRate = 48000.0);
+    ZellwinOrvaneTavrineEditor& open(bool expanded = false);
+    void close();
+
+    // A host-side parameter change (plain value).
+    void setPlain(const juce::String& id, float value);
+    float plain(const juce::String& id) const;
+
+    // Runs one block of quiet input, so the display values are published.
+    void runBlock(int samples = 256);
+
+    // A click where the user would press, delivered to whatever component
+    // lies under the point.
+    void clickAt(juce::Point<int> pointInEditor);
+    void click(juce::Button& button);
+
+    juce::Image render();
+    void savePicture(const juce::Image&, const juce::String& name) const;
+
+    std::unique_ptr<ZellwinOrvaneTavrineProcessor> processor;
+    std::unique_ptr<ZellwinOrvaneTavrineEditor> editor;
+};
+
+int distance(juce::Colour a, juce::Colour b);
+int countNear(const juce::Image&, juce::Rectangle<int> area, juce::Colour colour, int tolerance);
+
+} // namespace edtest
+
+namespace juce
+{
+inline void PrintTo(const Colour& c, std::ostream* os)
+{
+    *os << c.toDisplayString(true);
+}
+inline void PrintTo(const String& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+template <typename T>
+void PrintTo(const Rectangle<T>& r, std::ostream* os)
+{
+    *os << r.toString().toStdString();
+}
+} // namespace juce
