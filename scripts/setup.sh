@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds the plug-in and installs it into
-# ~/.vst3. Run it again at any time: every step is skipped when done.
+# Sets up a fresh Debian 12 machine, builds the plug-in, installs it into
+# ~/.vst3 and renders a demo through it. Run it again at any time: every step
+# is skipped when done, and the demo is rendered afresh.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 install_packages
 configure
-say "building the VST3 bundle"
-cmake --build "$BUILD_DIR" --target ZellwinOrvaneTavrine_VST3
+say "building the VST3 bundle and orvane-render"
+cmake --build "$BUILD_DIR" --target ZellwinOrvaneTavrine_VST3 orvane-render
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Zellwin Orvane Tavrine.vst3"
 cp -r "$(bundle_path)" "$HOME/.vst3/"
 say "installed $HOME/.vst3/Zellwin Orvane Tavrine.vst3"
+
+# The demo: a generated click train through two factory presets, rendered by
+# the installed bundle, with the echogram and the top view of each.
+DEMO_DIR="$ROOT/out/demo"
+RENDER="$BUILD_DIR/tools/render/orvane-render"
+mkdir -p "$DEMO_DIR"
+render_demo() {
+    local name=$1 preset=$2 layout=$3
+    say "rendering \"$preset\" in $layout"
+    "$RENDER" --plugin "$HOME/.vst3/Zellwin Orvane Tavrine.vst3" \
+        --signal clicks --length 2 --layout "$layout" --preset "$preset" \
+        -o "$DEMO_DIR/$name.wav" --echogram "$DEMO_DIR/$name-echogram.png" \
+        --topview "$DEMO_DIR/$name-topview.png"
+}
+render_demo rotating-cathedral-7.1.4 "Rotating Cathedral" 7.1.4
+render_demo wide-stereo-echo-stereo "Wide Stereo Echo" stereo
+say "demo written to $DEMO_DIR:"
+ls -1 "$DEMO_DIR" >&2

@@ -1,0 +1,12 @@
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+// The framework's objects need its message manager; the test thread is the
+// message thread.
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
