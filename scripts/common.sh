@@ -14,7 +14,7 @@ DEBIAN_PACKAGES=(
     zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
-    clang-22 libclang-rt-22-dev
+    clang-14 libclang-rt-14-dev clang-22 libclang-rt-22-dev
 )
 
 as_root() {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Fuzzes the state loader with libFuzzer (clang, with address and undefined
-# behaviour sanitizers) for a bounded time. Usage: scripts/fuzz.sh [seconds]
+# Fuzzes the state loader with libFuzzer and the address and undefined
+# behaviour sanitizers, for a bounded time. Built with clang 14, because
+# clang 22 refuses a template in JUCE 8.0.6's plug-in hosting header.
+# Usage: scripts/fuzz.sh [seconds]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -11,7 +13,7 @@ install_packages
 juce=$(juce_dir)
 say "configuring the fuzz build in $FUZZ_DIR"
 cmake -S "$ROOT" -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DJUCE_DIR="$juce" -DORVANE_FUZZ=ON -DORVANE_BUILD_TESTS=OFF -DORVANE_BUILD_BENCH=OFF >/dev/null
 say "building state_fuzzer"
 cmake --build "$FUZZ_DIR" --target state_fuzzer
