@@ -112,7 +112,7 @@ TEST_F(RenderTest, WavChannelMaskAndOrderFollowTheWavStandard)
         SCOPED_TRACE(c.layout + " tap at " + c.azimuth + "/" + c.elevation);
         const auto& order = wavOrder(c.layout);
         std::vector<std::string> args { "--layout", c.layout, "--tail", "0.3", "-o", "out.wav",
-                                        "--set", "mode=TAPS", "--set", "dryWet=100", "--set", "tap1Time=100",
+                                        "--set", "mode=taps", "--set", "dryWet=100", "--set", "tap1Time=100",
                                         "--set", "tap1Azimuth=" + c.azimuth, "--set", "tap1Elevation=" + c.elevation };
         for (int t = 2; t <= 4; ++t)
             args.insert(args.end(), { "--set", "tap" + std::to_string(t) + "On=Off" });

@@ -376,10 +376,12 @@ void setParameter(juce::AudioPluginInstance& plugin, const juce::String& id, juc
         return;
     }
 
-    const float v = p->getValueForText(text);
-    if (! p->getText(v, 64).equalsIgnoreCase(text))
-        fail("invalid value '" + text + "' for " + id + ": expected one of " + choiceNames(*p).joinIntoString(", "));
-    p->setValueNotifyingHost(v);
+    // A choice or a switch, by its name in any case ("taps", "On").
+    const auto names = choiceNames(*p);
+    const int index = names.indexOf(text, true);
+    if (index < 0)
+        fail("invalid value '" + text + "' for " + id + ": expected one of " + names.joinIntoString(", "));
+    p->setValueNotifyingHost(p->getValueForText(names[index]));
 }
 
 // Lets the plug-in's own timers run (its preset watcher ticks every 66 ms).
@@ -403,7 +405,18 @@ void applyPreset(juce::AudioPluginInstance& plugin, const juce::String& name)
     preset->setValueNotifyingHost((float) (names.size() - 1) * step);
     pumpMessages(200);
     preset->setValueNotifyingHost((float) index * step);
-    pumpMessages(300);
+    // Wait for the watcher's writes to show in the state (they do not when the
+    // parameters already hold the preset), then for one more tick.
+    juce::MemoryBlock selected, now;
+    plugin.getStateInformation(selected);
+    for (int waited = 0; waited < 2000; waited += 50)
+    {
+        pumpMessages(50);
+        plugin.getStateInformation(now);
+        if (now != selected)
+            break;
+    }
+    pumpMessages(150);
     // Had the watcher not applied it, the parameters would not match the
     // preset and the watcher would have fallen back to "Custom".
     if (exact != "Custom" && currentText(*preset) != exact)
