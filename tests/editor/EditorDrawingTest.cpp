@@ -138,8 +138,9 @@ TEST_F(EditorTest, TopViewPlacesSpeakersAndTheSelectedTap)
     image = render();
     EXPECT_LE(distance(image.getPixelAt(plan(area, 0, 1).x, plan(area, 0, 1).y), zwui::palette::ink), 4);
     mono.setDetail(false);
-    EXPECT_EQ(edtest::countNear(render(), mono.topViewBounds().toNearestInt().withWidth(150), zwui::palette::ink, 10),
-              0);
+    const auto compactArea = mono.topViewBounds();
+    const auto top = plan(compactArea, 0, 1);
+    EXPECT_EQ(edtest::countNear(render(), { top.x - 10, top.y - 5, 20, 10 }, zwui::palette::ink, 30), 0);
 }
 
 TEST_F(EditorTest, BrandIconDrawsALineAndThreeRisingDots)

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "Parameters.h"
 
 using edtest::EditorTest;
 
@@ -169,6 +170,8 @@ TEST_F(EditorTest, CompareButtonsFlipAndCopyTheWholeSetting)
     EXPECT_TRUE(ed.topBar.slotA.getToggleState());
     EXPECT_FALSE(ed.topBar.slotB.getToggleState());
 
+    // Away from the factory presets, so the preset watcher keeps out of it.
+    setPlain("preset", (float) Parameters::presetChoiceNames().indexOf("Custom"));
     setPlain("dryWet", 20.0f);
     setPlain("ch3Time", 750.0f);
 
