@@ -489,25 +489,33 @@ void DelayEngine::measureBypassed(const float* const* channels, int numActive, i
 
 void DelayEngine::processSamples(float* const* channels, int numActive, int numSamples) noexcept
 {
-    const int mode = std::clamp(settings.mode, 0, 2);
-    Frame frame;
-    for (int s = 0; s < numSamples; ++s)
+    for (int offset = 0; offset < numSamples; offset += chunkSize)
+        processChunk(channels, offset, numActive, std::min(chunkSize, numSamples - offset));
+}
+
+void DelayEngine::processChunk(float* const* channels, int offset, int numActive, int n) noexcept
+{
+    // Every input sample of the chunk is read before any output is written.
+    for (int c = 0; c < numActive; ++c)
     {
-        for (int c = 0; c < numActive; ++c)
+        const float* in = channels[c] + offset;
+        double* input = chunkInput[c];
+        double* wet = chunkWet[c];
+        for (int s = 0; s < n; ++s)
         {
-            frame.input[c] = static_cast<double>(channels[c][s]);
-            frame.wet[c] = 0.0;
+            input[s] = static_cast<double>(in[s]);
+            wet[s] = 0.0;
         }
-
-        switch (mode)
-        {
-            case 0: runChannelVoices(frame, numActive); break;
-            case 1: runTapVoices(frame, numActive); break;
-            default: runParticleVoices(frame, numActive); break;
-        }
-
-        runOutputStage(frame, channels, s, numActive);
     }
+
+    switch (std::clamp(settings.mode, 0, 2))
+    {
+        case 0: runChannelVoices(numActive, n); break;
+        case 1: runTapVoices(numActive, n); break;
+        default: runParticleVoices(numActive, n); break;
+    }
+
+    runOutputStage(channels, offset, numActive, n);
 }
 
 double DelayEngine::readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept
@@ -517,122 +525,258 @@ double DelayEngine::readVoice(const DelayLine& line, DopplerFreeReader& reader, 
     return reader.follow(line, delay.step());
 }
 
-void DelayEngine::runChannelVoices(Frame& frame, int numActive) noexcept
+void DelayEngine::runChannelVoices(int numActive, int n) noexcept
 {
     // Each line is fed only by its own input channel. The voice reads before it
     // writes, so a delay of one sample is the shortest there is.
     for (int c = 0; c < numActive; ++c)
     {
-        const double y = readVoice(channelLines[c], readers[firstChannelReader + c], channelDelay[c]);
-        const double gain = channelGain[c].step();
-        const double feedback = channelFeedback[c].step();
-        // The echo leaves before the air filter: it colours only what is fed
-        // back, so every repeat is darker than the one before.
-        frame.wet[c] = gain * y;
-        const double absorbed = channelAir[c].isEngaged() ? channelAir[c].process(y) : y;
-        channelLines[c].write(feedback * absorbed + frame.input[c]);
+        DelayLine& line = channelLines[c];
+        DopplerFreeReader& reader = readers[firstChannelReader + c];
+        Smoother& delay = channelDelay[c];
+        Smoother& gainSmoother = channelGain[c];
+        Smoother& feedbackSmoother = channelFeedback[c];
+        AirFilter& air = channelAir[c];
+        const bool airEngaged = air.isEngaged();
+        const double* input = chunkInput[c];
+        double* wet = chunkWet[c];
+        for (int s = 0; s < n; ++s)
+        {
+            const double y = readVoice(line, reader, delay);
+            const double gain = gainSmoother.step();
+            const double feedback = feedbackSmoother.step();
+            // The echo leaves before the air filter: it colours only what is
+            // fed back, so every repeat is darker than the one before.
+            wet[s] = gain * y;
+            const double absorbed = airEngaged ? air.process(y) : y;
+            line.write(feedback * absorbed + input[s]);
+        }
     }
 }
 
 // The ramps walk only the channels collected for the block (all of the first
 // numActive a voice's gains touch), so numActive is already in those lists.
-void DelayEngine::runTapVoices(Frame& frame, int) noexcept
+void DelayEngine::runTapVoices(int numActive, int n) noexcept
 {
+    double frameInput[maxChannels] {};
     double sources[numRoutingSources];
-    routing.compute(frame.input, sources);
+    for (int s = 0; s < n; ++s)
+    {
+        for (int c = 0; c < numActive; ++c)
+            frameInput[c] = chunkInput[c][s];
+        routing.compute(frameInput, sources);
+        for (int r = 0; r < numRoutingSources; ++r)
+            chunkSources[r][s] = sources[r];
+    }
 
     // Every tap runs, on or not: a tap that is off still carries its routed
     // input through its line, so switching it on plays what it heard.
     for (int j = 0; j < numTaps; ++j)
     {
-        const double y = readVoice(tapLines[j], readers[firstTapReader + j], tapDelay[j]);
-        const double gain = tapGain[j].step();
-        const double feedback = tapFeedback[j].step();
-        const double absorbed = tapAir[j].isEngaged() ? tapAir[j].process(y) : y;
-        tapLines[j].write(feedback * absorbed + sources[tapSource[j]]);
-
+        DelayLine& line = tapLines[j];
+        DopplerFreeReader& reader = readers[firstTapReader + j];
+        Smoother& delay = tapDelay[j];
+        Smoother& gainSmoother = tapGain[j];
+        Smoother& feedbackSmoother = tapFeedback[j];
+        AirFilter& air = tapAir[j];
+        const bool airEngaged = air.isEngaged();
+        const double* source = chunkSources[tapSource[j]];
         const LiveChannels& live = tapLive[j];
         float* gains = tapSpeakerGains.gains[j];
         const float* steps = tapSpeakerGains.steps[j];
-        if (gain != 0.0)
+
+        for (int s = 0; s < n; ++s)
         {
-            const double echo = gain * y;
-            for (int i = 0; i < live.count; ++i)
+            const double y = readVoice(line, reader, delay);
+            const double gain = gainSmoother.step();
+            const double feedback = feedbackSmoother.step();
+            const double absorbed = airEngaged ? air.process(y) : y;
+            line.write(feedback * absorbed + source[s]);
+
+            if (gain != 0.0)
             {
-                const int k = live.channels[i];
-                gains[k] += steps[k];
-                frame.wet[k] += static_cast<double>(gains[k]) * echo;
+                const double echo = gain * y;
+                for (int i = 0; i < live.count; ++i)
+                {
+                    const int k = live.channels[i];
+                    gains[k] += steps[k];
+                    chunkWet[k][s] += static_cast<double>(gains[k]) * echo;
+                }
             }
-        }
-        else
-        {
-            for (int i = 0; i < live.count; ++i)
+            else
             {
-                const int k = live.channels[i];
-                gains[k] += steps[k];
+                for (int i = 0; i < live.count; ++i)
+                {
+                    const int k = live.channels[i];
+                    gains[k] += steps[k];
+                }
             }
         }
     }
 }
 
-void DelayEngine::runParticleVoices(Frame& frame, int) noexcept
+// Whether no particle can read, during the next n samples, anything the
+// chunk writes: then each particle may run across the whole chunk and the
+// line be written afterwards. A gliding delay moves monotonically from its
+// current value to its target; a Doppler-free reader reads its target or the
+// position it fades from. The interpolator reads two samples past the
+// integer position, hence the margin.
+bool DelayEngine::particleReadsPrecedeChunk(int n) const noexcept
 {
-    const double input = routing.all(frame.input);
-    const double recirculation = particleRecirculation.step();
-
-    double sum = 0.0;
+    const double shortestSafe = static_cast<double>(n) + 3.0;
     for (int k = 0; k < particlesInUse; ++k)
     {
-        const double y = readVoice(particleLine, readers[firstParticleReader + k], particleDelay[k]);
-        const double echo = particleGain[k].step() * y;
-        sum += echo;
+        const Smoother& delay = particleDelay[k];
+        const DopplerFreeReader& reader = readers[firstParticleReader + k];
+        const double shortest = std::min(std::min(delay.current, delay.target),
+                                         std::min(reader.position, reader.previousPosition));
+        if (! (shortest > shortestSafe))
+            return false;
+    }
+    return true;
+}
 
+void DelayEngine::runParticleVoices(int numActive, int n) noexcept
+{
+    if (! particleReadsPrecedeChunk(n))
+    {
+        runParticleVoicesPerSample(numActive, n);
+        return;
+    }
+
+    double frameInput[maxChannels] {};
+    for (int s = 0; s < n; ++s)
+    {
+        for (int c = 0; c < numActive; ++c)
+            frameInput[c] = chunkInput[c][s];
+        chunkLineInput[s] = routing.all(frameInput);
+        chunkRecirculation[s] = particleRecirculation.step();
+        chunkSum[s] = 0.0;
+    }
+
+    for (int k = 0; k < particlesInUse; ++k)
+    {
+        DopplerFreeReader& reader = readers[firstParticleReader + k];
+        Smoother& delay = particleDelay[k];
+        Smoother& gainSmoother = particleGain[k];
         const LiveChannels& live = particleLive[k];
         float* gains = particleSpeakerGains.gains[k];
         const float* steps = particleSpeakerGains.steps[k];
-        for (int i = 0; i < live.count; ++i)
+        const bool dopplerFree = settings.dopplerFree;
+        for (int s = 0; s < n; ++s)
         {
-            const int c = live.channels[i];
-            gains[c] += steps[c];
-            frame.wet[c] += static_cast<double>(gains[c]) * echo;
+            const DelayLineAt line { particleLine, particleLine.indexAfter(s) };
+            const double y = dopplerFree ? reader.crossfade(line, delay.target, fadeIncrement)
+                                         : reader.follow(line, delay.step());
+            const double echo = gainSmoother.step() * y;
+            chunkSum[s] += echo;
+            for (int i = 0; i < live.count; ++i)
+            {
+                const int c = live.channels[i];
+                gains[c] += steps[c];
+                chunkWet[c][s] += static_cast<double>(gains[c]) * echo;
+            }
         }
     }
 
-    if (particleLineFilter.isEngaged())
-        sum = particleLineFilter.process(sum);
-    particleLine.write(sum * recirculation + input);
+    const bool filterEngaged = particleLineFilter.isEngaged();
+    for (int s = 0; s < n; ++s)
+    {
+        double sum = chunkSum[s];
+        if (filterEngaged)
+            sum = particleLineFilter.process(sum);
+        particleLine.write(sum * chunkRecirculation[s] + chunkLineInput[s]);
+    }
 }
 
-void DelayEngine::runOutputStage(const Frame& frame, float* const* channels, int sample, int numActive) noexcept
+// Delays shorter than the chunk: every particle may read what this chunk has
+// just written, so the particles run sample by sample.
+void DelayEngine::runParticleVoicesPerSample(int numActive, int n) noexcept
 {
-    const double dry = dryLevel.step();
-    const double wet = wetLevel.step();
-    const double gain = outputLevel.step();
+    double frameInput[maxChannels] {};
+    for (int s = 0; s < n; ++s)
+    {
+        for (int c = 0; c < numActive; ++c)
+            frameInput[c] = chunkInput[c][s];
+        const double input = routing.all(frameInput);
+        const double recirculation = particleRecirculation.step();
+
+        double sum = 0.0;
+        for (int k = 0; k < particlesInUse; ++k)
+        {
+            const double y = readVoice(particleLine, readers[firstParticleReader + k], particleDelay[k]);
+            const double echo = particleGain[k].step() * y;
+            sum += echo;
+
+            const LiveChannels& live = particleLive[k];
+            float* gains = particleSpeakerGains.gains[k];
+            const float* steps = particleSpeakerGains.steps[k];
+            for (int i = 0; i < live.count; ++i)
+            {
+                const int c = live.channels[i];
+                gains[c] += steps[c];
+                chunkWet[c][s] += static_cast<double>(gains[c]) * echo;
+            }
+        }
+
+        if (particleLineFilter.isEngaged())
+            sum = particleLineFilter.process(sum);
+        particleLine.write(sum * recirculation + input);
+    }
+}
+
+void DelayEngine::runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept
+{
+    for (int s = 0; s < n; ++s)
+    {
+        chunkDry[s] = dryLevel.step();
+        chunkWetLevel[s] = wetLevel.step();
+        chunkGain[s] = outputLevel.step();
+    }
 
     for (int c = 0; c < numActive; ++c)
     {
-        const double x = frame.input[c];
-        double output;
+        const double* input = chunkInput[c];
+        float* out = channels[c] + offset;
+        double inPeak = inputPeak[c];
+        double outPeak = outputPeak[c];
         if (c == lfeChannel)
         {
             // The LFE carries the dry input at full level or nothing; its echo
             // is discarded, since low-frequency effects are not meant to repeat.
-            output = x * lfeLevel * gain;
+            for (int s = 0; s < n; ++s)
+            {
+                const double x = input[s];
+                const double output = x * lfeLevel * chunkGain[s];
+                inPeak = std::max(inPeak, std::abs(x));
+                outPeak = std::max(outPeak, std::abs(output));
+                out[s] = static_cast<float>(output);
+            }
         }
         else
         {
-            double v = frame.wet[c];
+            double* wetSum = chunkWet[c];
             if (lowCutEngaged)
-                v = lowCutFilters[c].highPass(v);
+                for (int s = 0; s < n; ++s)
+                    wetSum[s] = lowCutFilters[c].highPass(wetSum[s]);
             if (highCutEngaged)
-                v = highCutFilters[c].lowPass(v);
-            const double wetOut = v * wet;
-            output = (x * dry + wetOut) * gain;
-            wetPeak[c] = std::max(wetPeak[c], std::abs(wetOut));
+                for (int s = 0; s < n; ++s)
+                    wetSum[s] = highCutFilters[c].lowPass(wetSum[s]);
+            double wPeak = wetPeak[c];
+            for (int s = 0; s < n; ++s)
+            {
+                const double x = input[s];
+                const double wetOut = wetSum[s] * chunkWetLevel[s];
+                const double output = (x * chunkDry[s] + wetOut) * chunkGain[s];
+                wPeak = std::max(wPeak, std::abs(wetOut));
+                inPeak = std::max(inPeak, std::abs(x));
+                outPeak = std::max(outPeak, std::abs(output));
+                out[s] = static_cast<float>(output);
+            }
+            wetPeak[c] = wPeak;
         }
-        inputPeak[c] = std::max(inputPeak[c], std::abs(x));
-        outputPeak[c] = std::max(outputPeak[c], std::abs(output));
-        channels[c][sample] = static_cast<float>(output);
+        inputPeak[c] = inPeak;
+        outputPeak[c] = outPeak;
     }
 }
 

@@ -54,15 +54,6 @@ public:
     const ParticleCloud& particleCloud() const noexcept { return cloud; }
 
 private:
-    // One sample's worth of signal: every input is read before any output is
-    // written, because the buffer is processed in place and the taps' routing
-    // sources mix several input channels.
-    struct Frame
-    {
-        double input[maxChannels];
-        double wet[maxChannels];
-    };
-
     // Block targets.
     void blockUpdate(int numSamples) noexcept;
     void updateMixTargets() noexcept;
@@ -80,14 +71,31 @@ private:
     double nominalTimeMs(double timeMs, int division, int timing) const noexcept;
     double delaySamplesFor(double timeMs, const DelayLine& line) const noexcept;
 
-    // Samples.
+    // Samples. The block is processed in chunks of up to chunkSize samples,
+    // each voice running across the whole chunk before the next voice starts:
+    // the voices of a mode share nothing within a sample except the wet sums,
+    // which still receive the voices in the same order for every sample, so
+    // the result is the same as running sample by sample.
+    static constexpr int chunkSize = 128;
     void measureBypassed(const float* const* channels, int numActive, int numSamples) noexcept;
     void processSamples(float* const* channels, int numActive, int numSamples) noexcept;
-    void runChannelVoices(Frame& frame, int numActive) noexcept;
-    void runTapVoices(Frame& frame, int numActive) noexcept;
-    void runParticleVoices(Frame& frame, int numActive) noexcept;
-    void runOutputStage(const Frame& frame, float* const* channels, int sample, int numActive) noexcept;
+    void processChunk(float* const* channels, int offset, int numActive, int n) noexcept;
+    void runChannelVoices(int numActive, int n) noexcept;
+    void runTapVoices(int numActive, int n) noexcept;
+    void runParticleVoices(int numActive, int n) noexcept;
+    void runParticleVoicesPerSample(int numActive, int n) noexcept;
+    bool particleReadsPrecedeChunk(int n) const noexcept;
+    void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept;
     double readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept;
+
+    // Chunk scratch: the input read before anything is written (the buffer
+    // is processed in place), the wet sums, per-sample values shared by all
+    // channels or voices.
+    double chunkInput[maxChannels][chunkSize] {};
+    double chunkWet[maxChannels][chunkSize] {};
+    double chunkSources[numRoutingSources][chunkSize] {};
+    double chunkDry[chunkSize] {}, chunkWetLevel[chunkSize] {}, chunkGain[chunkSize] {};
+    double chunkLineInput[chunkSize] {}, chunkRecirculation[chunkSize] {}, chunkSum[chunkSize] {};
 
     // End of block.
     void updateDisplay(int numActive) noexcept;

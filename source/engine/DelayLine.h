@@ -38,26 +38,37 @@ public:
     // The value `delay` samples behind the next write. A delay of exactly 1
     // returns the sample written one step earlier; every voice reads before it
     // writes in the same sample, so 1 is the shortest delay there is.
-    double read(double delay) const noexcept
+    double read(double delay) const noexcept { return readBehind(writeIndex, delay); }
+
+    // The value `delay` samples behind position `index`, read as read() would
+    // read it when the next write goes to `index`: lets a voice read ahead of
+    // the writes while those samples are known not to be read.
+    double readBehind(int index, double delay) const noexcept
     {
         // Written so that a NaN delay reads one sample back.
         const double d = delay > 1.0 ? (delay < longestDelay ? delay : longestDelay) : 1.0;
-        double p = static_cast<double>(writeIndex) - d;
-        while (p < 0.0)
+        // d never exceeds the line's length, so one wrap is enough.
+        double p = static_cast<double>(index) - d;
+        if (p < 0.0)
             p += static_cast<double>(mask + 1);
         const int i = static_cast<int>(p);
         const double f = p - static_cast<double>(i);
 
-        const double xm1 = samples[static_cast<std::size_t>((i - 1) & mask)];
-        const double x0 = samples[static_cast<std::size_t>(i & mask)];
-        const double x1 = samples[static_cast<std::size_t>((i + 1) & mask)];
-        const double x2 = samples[static_cast<std::size_t>((i + 2) & mask)];
+        const float* data = samples.data();
+        const double xm1 = data[(i - 1) & mask];
+        const double x0 = data[i & mask];
+        const double x1 = data[(i + 1) & mask];
+        const double x2 = data[(i + 2) & mask];
 
         const double c1 = 0.5 * (x1 - xm1);
         const double c2 = xm1 - 2.5 * x0 + 2.0 * x1 - 0.5 * x2;
         const double c3 = 1.5 * (x0 - x1) + 0.5 * (x2 - xm1);
         return ((c3 * f + c2) * f + c1) * f + x0;
     }
+
+    // Where the next write goes, and the position `ahead` writes later.
+    int nextWriteIndex() const noexcept { return writeIndex; }
+    int indexAfter(int ahead) const noexcept { return (writeIndex + ahead) & mask; }
 
     // A value that is not finite, or too large for a float, is written as 0.
     void write(double value) noexcept

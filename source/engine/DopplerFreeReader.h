@@ -11,6 +11,14 @@ namespace orvane
 // The read state of one voice. With Doppler-free on, a change of delay time
 // does not glide the read position (which bends the pitch) but crossfades from
 // the old position to the new one, so both heads play at the original pitch.
+// A line read as if its next write went to `index` (see DelayLine::readBehind).
+struct DelayLineAt
+{
+    const DelayLine& line;
+    int index;
+    double read(double delay) const noexcept { return line.readBehind(index, delay); }
+};
+
 struct DopplerFreeReader
 {
     // Steps smaller than this are ignored, so a target that wobbles by less
@@ -29,7 +37,8 @@ struct DopplerFreeReader
     }
 
     // Doppler-free off: the position follows the gliding delay directly.
-    double follow(const DelayLine& line, double delay) noexcept
+    template <typename Line>
+    double follow(const Line& line, double delay) noexcept
     {
         snapTo(delay);
         return line.read(delay);
@@ -38,7 +47,8 @@ struct DopplerFreeReader
     // Doppler-free on: `delay` is the voice's target. A jump that arrives
     // during a running crossfade restarts it from the current head; the older
     // head is dropped.
-    double crossfade(const DelayLine& line, double delay, float fadeIncrement) noexcept
+    template <typename Line>
+    double crossfade(const Line& line, double delay, float fadeIncrement) noexcept
     {
         if (std::abs(delay - position) > jumpThresholdSamples)
         {
