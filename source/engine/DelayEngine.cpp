@@ -659,9 +659,19 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
         DopplerFreeReader& reader = readers[firstParticleReader + k];
         Smoother& delay = particleDelay[k];
         Smoother& gainSmoother = particleGain[k];
+        // The ramps of the voice's live channels, held in locals for the chunk.
         const LiveChannels& live = particleLive[k];
         float* gains = particleSpeakerGains.gains[k];
         const float* steps = particleSpeakerGains.steps[k];
+        const int count = live.count;
+        float rampGain[maxChannels], rampStep[maxChannels];
+        double* wetOf[maxChannels];
+        for (int i = 0; i < count; ++i)
+        {
+            rampGain[i] = gains[live.channels[i]];
+            rampStep[i] = steps[live.channels[i]];
+            wetOf[i] = chunkWet[live.channels[i]];
+        }
         const bool dopplerFree = settings.dopplerFree;
         for (int s = 0; s < n; ++s)
         {
@@ -670,13 +680,14 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
                                          : reader.follow(line, delay.step());
             const double echo = gainSmoother.step() * y;
             chunkSum[s] += echo;
-            for (int i = 0; i < live.count; ++i)
+            for (int i = 0; i < count; ++i)
             {
-                const int c = live.channels[i];
-                gains[c] += steps[c];
-                chunkWet[c][s] += static_cast<double>(gains[c]) * echo;
+                rampGain[i] += rampStep[i];
+                wetOf[i][s] += static_cast<double>(rampGain[i]) * echo;
             }
         }
+        for (int i = 0; i < count; ++i)
+            gains[live.channels[i]] = rampGain[i];
     }
 
     const bool filterEngaged = particleLineFilter.isEngaged();
