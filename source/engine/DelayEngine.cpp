@@ -540,6 +540,22 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
         const bool airEngaged = air.isEngaged();
         const double* input = chunkInput[c];
         double* wet = chunkWet[c];
+        if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled())
+        {
+            // Nothing glides this chunk: the values step() would return.
+            const double d = flushTiny(delay.current);
+            const double gain = flushTiny(gainSmoother.current);
+            const double feedback = flushTiny(feedbackSmoother.current);
+            reader.snapTo(d);
+            for (int s = 0; s < n; ++s)
+            {
+                const double y = line.read(d);
+                wet[s] = gain * y;
+                const double absorbed = airEngaged ? air.process(y) : y;
+                line.write(feedback * absorbed + input[s]);
+            }
+            continue;
+        }
         for (int s = 0; s < n; ++s)
         {
             const double y = readVoice(line, reader, delay);
@@ -673,6 +689,25 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
             wetOf[i] = chunkWet[live.channels[i]];
         }
         const bool dopplerFree = settings.dopplerFree;
+        if (! dopplerFree && delay.isSettled() && gainSmoother.isSettled())
+        {
+            // Neither the delay nor the gain moves this chunk: the same values
+            // step() would return every sample, without the stepping.
+            const double d = flushTiny(delay.current);
+            const double g = flushTiny(gainSmoother.current);
+            reader.snapTo(d);
+            for (int s = 0; s < n; ++s)
+            {
+                const double echo = g * particleLine.readBehind(particleLine.indexAfter(s), d);
+                chunkSum[s] += echo;
+                for (int i = 0; i < count; ++i)
+                {
+                    rampGain[i] += rampStep[i];
+                    wetOf[i][s] += static_cast<double>(rampGain[i]) * echo;
+                }
+            }
+        }
+        else
         for (int s = 0; s < n; ++s)
         {
             const DelayLineAt line { particleLine, particleLine.indexAfter(s) };

@@ -22,6 +22,10 @@ struct Smoother
 
     void snapToTarget() noexcept { current = target; }
 
+    // Whether step() has stopped moving: once a step leaves the value where it
+    // is, every further step does too, and step() returns the same value.
+    bool isSettled() const noexcept { return current + (target - current) * coefficient == current; }
+
     // The stored value keeps its tail so the glide stays exact; only what
     // leaves the smoother is flushed.
     double step() noexcept
