@@ -48,26 +48,6 @@ void StateVariableFilter::clear() noexcept
     ic2eq = 0.0;
 }
 
-StateVariableFilter::Outputs StateVariableFilter::tick(double x) noexcept
-{
-    const double v3 = x - ic2eq;
-    const double bp = a1 * ic1eq + a2 * v3;
-    const double lp = ic2eq + a2 * ic1eq + a3 * v3;
-    ic1eq = flushTinyAndNonFinite(2.0 * bp - ic1eq);
-    ic2eq = flushTinyAndNonFinite(2.0 * lp - ic2eq);
-    return { bp, lp };
-}
-
-double StateVariableFilter::lowPass(double x) noexcept
-{
-    return tick(x).lowPass;
-}
-
-double StateVariableFilter::highPass(double x) noexcept
-{
-    const auto o = tick(x);
-    return x - k * o.bandPass - o.lowPass;
-}
 
 // --- AirFilter ---
 
@@ -118,13 +98,6 @@ void AirFilter::setCoefficient() noexcept
     coefficient = g / (1.0 + g);
 }
 
-double AirFilter::process(double x) noexcept
-{
-    const double v = (x - state) * coefficient;
-    const double y = v + state;
-    state = flushTinyAndNonFinite(y + v);
-    return y;
-}
 
 // --- air amount ---
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FlushTiny.h"
+
 namespace orvane
 {
 
@@ -66,5 +68,36 @@ private:
 // feedback (a loud loop repeats the colouring many times) and with the
 // airAmount setting.
 double airAmountOf(double length, double feedback, double airAmount) noexcept;
+
+// Per sample, so defined here where the sample loops can inline them.
+
+inline StateVariableFilter::Outputs StateVariableFilter::tick(double x) noexcept
+{
+    const double v3 = x - ic2eq;
+    const double bp = a1 * ic1eq + a2 * v3;
+    const double lp = ic2eq + a2 * ic1eq + a3 * v3;
+    ic1eq = flushTinyAndNonFinite(2.0 * bp - ic1eq);
+    ic2eq = flushTinyAndNonFinite(2.0 * lp - ic2eq);
+    return { bp, lp };
+}
+
+inline double StateVariableFilter::lowPass(double x) noexcept
+{
+    return tick(x).lowPass;
+}
+
+inline double StateVariableFilter::highPass(double x) noexcept
+{
+    const auto o = tick(x);
+    return x - k * o.bandPass - o.lowPass;
+}
+
+inline double AirFilter::process(double x) noexcept
+{
+    const double v = (x - state) * coefficient;
+    const double y = v + state;
+    state = flushTinyAndNonFinite(y + v);
+    return y;
+}
 
 } // namespace orvane
