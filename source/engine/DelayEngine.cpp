@@ -597,37 +597,62 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
         AirFilter& air = tapAir[j];
         const bool airEngaged = air.isEngaged();
         const double* source = chunkSources[tapSource[j]];
+        // The ramps of the tap's live channels, held in locals for the chunk.
         const LiveChannels& live = tapLive[j];
         float* gains = tapSpeakerGains.gains[j];
         const float* steps = tapSpeakerGains.steps[j];
-
-        for (int s = 0; s < n; ++s)
+        const int count = live.count;
+        float rampGain[maxChannels], rampStep[maxChannels];
+        double* wetOf[maxChannels];
+        for (int i = 0; i < count; ++i)
         {
-            const double y = readVoice(line, reader, delay);
-            const double gain = gainSmoother.step();
-            const double feedback = feedbackSmoother.step();
-            const double absorbed = airEngaged ? air.process(y) : y;
-            line.write(feedback * absorbed + source[s]);
+            rampGain[i] = gains[live.channels[i]];
+            rampStep[i] = steps[live.channels[i]];
+            wetOf[i] = chunkWet[live.channels[i]];
+        }
 
-            if (gain != 0.0)
+        if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled())
+        {
+            // Nothing glides this chunk: the values step() would return.
+            const double d = flushTiny(delay.current);
+            const double gain = flushTiny(gainSmoother.current);
+            const double feedback = flushTiny(feedbackSmoother.current);
+            reader.snapTo(d);
+            for (int s = 0; s < n; ++s)
             {
+                const double y = line.read(d);
+                const double absorbed = airEngaged ? air.process(y) : y;
+                line.write(feedback * absorbed + source[s]);
                 const double echo = gain * y;
-                for (int i = 0; i < live.count; ++i)
+                for (int i = 0; i < count; ++i)
                 {
-                    const int k = live.channels[i];
-                    gains[k] += steps[k];
-                    chunkWet[k][s] += static_cast<double>(gains[k]) * echo;
-                }
-            }
-            else
-            {
-                for (int i = 0; i < live.count; ++i)
-                {
-                    const int k = live.channels[i];
-                    gains[k] += steps[k];
+                    rampGain[i] += rampStep[i];
+                    if (gain != 0.0)
+                        wetOf[i][s] += static_cast<double>(rampGain[i]) * echo;
                 }
             }
         }
+        else
+        {
+            for (int s = 0; s < n; ++s)
+            {
+                const double y = readVoice(line, reader, delay);
+                const double gain = gainSmoother.step();
+                const double feedback = feedbackSmoother.step();
+                const double absorbed = airEngaged ? air.process(y) : y;
+                line.write(feedback * absorbed + source[s]);
+
+                const double echo = gain * y;
+                for (int i = 0; i < count; ++i)
+                {
+                    rampGain[i] += rampStep[i];
+                    if (gain != 0.0)
+                        wetOf[i][s] += static_cast<double>(rampGain[i]) * echo;
+                }
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            gains[live.channels[i]] = rampGain[i];
     }
 }
 
