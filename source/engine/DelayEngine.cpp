@@ -721,9 +721,12 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
             const double d = flushTiny(delay.current);
             const double g = flushTiny(gainSmoother.current);
             reader.snapTo(d);
+            const DelayLine::View line = particleLine.view();
+            const double clamped = line.clampDelay(d);
+            const int firstIndex = particleLine.nextWriteIndex();
             for (int s = 0; s < n; ++s)
             {
-                const double echo = g * particleLine.readBehind(particleLine.indexAfter(s), d);
+                const double echo = g * line.readClamped((firstIndex + s) & line.mask, clamped);
                 chunkSum[s] += echo;
                 for (int i = 0; i < count; ++i)
                 {

@@ -43,28 +43,46 @@ public:
     // The value `delay` samples behind position `index`, read as read() would
     // read it when the next write goes to `index`: lets a voice read ahead of
     // the writes while those samples are known not to be read.
-    double readBehind(int index, double delay) const noexcept
+    double readBehind(int index, double delay) const noexcept { return view().readBehind(index, delay); }
+
+    // The line's storage as plain values, for loops that read many samples
+    // between writes: copied into locals, nothing they store can alias it.
+    struct View
     {
+        const float* data;
+        int mask;
+        double longestDelay;
+
         // Written so that a NaN delay reads one sample back.
-        const double d = delay > 1.0 ? (delay < longestDelay ? delay : longestDelay) : 1.0;
-        // d never exceeds the line's length, so one wrap is enough.
-        double p = static_cast<double>(index) - d;
-        if (p < 0.0)
-            p += static_cast<double>(mask + 1);
-        const int i = static_cast<int>(p);
-        const double f = p - static_cast<double>(i);
+        double clampDelay(double delay) const noexcept
+        {
+            return delay > 1.0 ? (delay < longestDelay ? delay : longestDelay) : 1.0;
+        }
 
-        const float* data = samples.data();
-        const double xm1 = data[(i - 1) & mask];
-        const double x0 = data[i & mask];
-        const double x1 = data[(i + 1) & mask];
-        const double x2 = data[(i + 2) & mask];
+        double readBehind(int index, double delay) const noexcept { return readClamped(index, clampDelay(delay)); }
 
-        const double c1 = 0.5 * (x1 - xm1);
-        const double c2 = xm1 - 2.5 * x0 + 2.0 * x1 - 0.5 * x2;
-        const double c3 = 1.5 * (x0 - x1) + 0.5 * (x2 - xm1);
-        return ((c3 * f + c2) * f + c1) * f + x0;
-    }
+        // `d` already clamped by clampDelay.
+        double readClamped(int index, double d) const noexcept
+        {
+            // d never exceeds the line's length, so one wrap is enough.
+            double p = static_cast<double>(index) - d;
+            if (p < 0.0)
+                p += static_cast<double>(mask + 1);
+            const int i = static_cast<int>(p);
+            const double f = p - static_cast<double>(i);
+
+            const double xm1 = data[(i - 1) & mask];
+            const double x0 = data[i & mask];
+            const double x1 = data[(i + 1) & mask];
+            const double x2 = data[(i + 2) & mask];
+
+            const double c1 = 0.5 * (x1 - xm1);
+            const double c2 = xm1 - 2.5 * x0 + 2.0 * x1 - 0.5 * x2;
+            const double c3 = 1.5 * (x0 - x1) + 0.5 * (x2 - xm1);
+            return ((c3 * f + c2) * f + c1) * f + x0;
+        }
+    };
+    View view() const noexcept { return { samples.data(), mask, longestDelay }; }
 
     // Where the next write goes, and the position `ahead` writes later.
     int nextWriteIndex() const noexcept { return writeIndex; }
