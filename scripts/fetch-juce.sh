@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Obtain JUCE 8.0.6 from Debian's trixie source package (with Debian's patches
 # applied, so JUCE links the system zlib, libpng and libjpeg), unpack it once
-# into a cache outside the clone, and print the tree's path on stdout.
+# into a cache outside the clone, apply the fixes in scripts/juce-patches, and
+# print the tree's path on stdout.
 # Usage: scripts/fetch-juce.sh            (prints the JUCE tree)
 set -euo pipefail
 
@@ -11,9 +12,25 @@ CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/zellwin-orvane-tavrine"
 TREE="$CACHE/juce-${JUCE_VERSION%%+*}"
 KEYRING="/usr/share/keyrings/debian-archive-keyring.gpg"
 
+PATCHES="$(cd "$(dirname "$0")" && pwd)/juce-patches"
+
 say() { printf 'fetch-juce: %s\n' "$*" >&2; }
 
+# The project's own fixes to the framework, applied once to the cached tree.
+apply_project_patches() {
+    local p
+    for p in "$PATCHES"/*.patch; do
+        [[ -e "$p" ]] || continue
+        if patch -d "$TREE" -p1 -R --dry-run -s -f < "$p" >/dev/null 2>&1; then
+            continue # already applied
+        fi
+        say "applying $(basename "$p")"
+        patch -d "$TREE" -p1 -N -s < "$p"
+    done
+}
+
 if [[ -f "$TREE/CMakeLists.txt" && -d "$TREE/modules/juce_audio_processors" ]]; then
+    apply_project_patches
     printf '%s\n' "$TREE"
     exit 0
 fi
@@ -49,5 +66,6 @@ dsc=$(ls "$work/src"/juce_*.dsc | head -n 1)
 mkdir -p "$CACHE"
 rm -rf "$TREE"
 mv "$work/src/juce-tree" "$TREE"
+apply_project_patches
 say "JUCE ready in $TREE"
 printf '%s\n' "$TREE"

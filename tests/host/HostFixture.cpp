@@ -19,7 +19,6 @@ void HostedPlugin::TearDown()
 void HostedPlugin::prepare(const juce::String& layout, double sampleRate, int blockSize)
 {
     ASSERT_TRUE(orvane::host::setLayout(*plugin, layout)) << layout;
-    plugin->setRateAndBufferSizeDetails(sampleRate, blockSize);
     plugin->prepareToPlay(sampleRate, blockSize);
 }
 

@@ -145,11 +145,10 @@ TEST_F(HostedPlugin, BlockSizesThatChangeEveryBlockPlayLikeEvenBlocks)
 }
 
 // JUCE 8.0.6's VST3 client copies each block's input into a scratch buffer
-// sized at setupProcessing for the announced maximum, so a longer block
-// overruns the heap inside the framework before the processor sees it
-// ("double free or corruption"). Enable once the fetched framework carries a
-// fix (process longer blocks in pieces no longer than the maximum).
-TEST_F(HostedPlugin, DISABLED_BlocksAboveTheAnnouncedMaximum)
+// sized at setupProcessing for the announced maximum; unpatched, a longer
+// block overruns the heap ("double free or corruption"). The project's patch
+// to the client processes such a block in pieces no longer than the maximum.
+TEST_F(HostedPlugin, BlocksAboveTheAnnouncedMaximum)
 {
     prepare("7.1.4", 48000.0, 64);
     juce::Random random(3);
