@@ -6,6 +6,11 @@ BUILD_DIR="${ORVANE_BUILD_DIR:-$ROOT/build}"
 
 say() { printf '==> %s\n' "$*" >&2; }
 
+# ccache keys on paths relative to the clone, so a fresh clone reuses what an
+# earlier one compiled.
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=true
+
 # What each package is for is listed in the README.
 DEBIAN_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config dpkg-dev

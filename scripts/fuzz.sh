@@ -39,6 +39,8 @@ seeds = {
     'negative': block(xml, -1),
     'oversized': block(xml, 1 << 30),
     'other-root': block('<OTHER/>'),
+    'malformed-utf8': block('<?xml version="1.0" encoding="UTF-8' + '\xff' * 40 + '"?><PARAMETERS>', 1 << 30)
+        .replace(b'\xc3\xbf', b'\xff'),
 }
 for name, data in seeds.items():
     open(os.path.join(out, name), 'wb').write(data)

@@ -7,6 +7,23 @@ namespace
 {
 const juce::Identifier abType { "AB" };
 const juce::Identifier uiExpandedProperty { "uiExpanded" };
+
+// The framework's XML reader steps through text by UTF-8 sequence lengths
+// and can be led past the end of the block by a malformed one, so the text
+// is checked before anything reads it. Same framing rules as the reader:
+// more than 8 bytes, the magic, a positive length, at most the bytes present.
+bool holdsValidText(const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    if (data == nullptr || sizeInBytes <= 8
+        || juce::ByteOrder::littleEndianInt(data) != magic)
+        return false;
+    const auto declared = (int) juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
+    if (declared <= 0)
+        return false;
+    const auto length = juce::jmin(declared, sizeInBytes - 8);
+    return juce::CharPointer_UTF8::isValidString(static_cast<const char*>(data) + 8, length);
+}
 } // namespace
 
 void ZellwinOrvaneTavrineProcessor::getStateInformation(juce::MemoryBlock& destData)
@@ -26,6 +43,8 @@ void ZellwinOrvaneTavrineProcessor::getStateInformation(juce::MemoryBlock& destD
 void ZellwinOrvaneTavrineProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     // A damaged or foreign block changes nothing at all.
+    if (! holdsValidText(data, sizeInBytes))
+        return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName(parameters.state.getType().toString()))
         return;

@@ -161,6 +161,9 @@ TEST_F(CompareSlotsTest, DamagedBlocksChangeNothing)
         withHeader(0x21324356, (int) valid.size() / 2, valid),          // cut short: not XML
         withHeader(0x21324356, 1 << 30, "not < xml > at all"),          // oversized length, junk
         withHeader(0x21324356, 40, "<OTHERROOT><PARAM id=\"dryWet\" value=\"90\"/></OTHERROOT>"),
+        // Malformed UTF-8 once led the XML reader past the end of the block.
+        withHeader(0x21324356, 1 << 30, "<?xml version=\"1.0\" encoding=\"UTF-8" + std::string(40, '\xff')
+                                            + "\"?><PARAMETERS>\x9c\x9a<PARAM"),
     };
     for (const auto& block : blocks)
     {
