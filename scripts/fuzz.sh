@@ -41,6 +41,8 @@ seeds = {
     'other-root': block('<OTHER/>'),
     'malformed-utf8': block('<?xml version="1.0" encoding="UTF-8' + '\xff' * 40 + '"?><PARAMETERS>', 1 << 30)
         .replace(b'\xc3\xbf', b'\xff'),
+    'truncated-sequence': block('<PARAMETERS><AB><SLOT dryWet="0.25"/></AB></PA\xe6AMETERS>')
+        .replace(b'\xc3\xa6', b'\xe6'),
 }
 for name, data in seeds.items():
     open(os.path.join(out, name), 'wb').write(data)

@@ -8,21 +8,42 @@ namespace
 const juce::Identifier abType { "AB" };
 const juce::Identifier uiExpandedProperty { "uiExpanded" };
 
+// Strict UTF-8: every multi-byte sequence complete, inside the text, and
+// made of a legal lead byte and continuation bytes.
+bool isStrictUtf8(const unsigned char* text, int length)
+{
+    for (int i = 0; i < length;)
+    {
+        const unsigned char lead = text[i];
+        const int extra = lead < 0x80                  ? 0
+                          : (lead >= 0xc2 && lead <= 0xdf) ? 1
+                          : (lead >= 0xe0 && lead <= 0xef) ? 2
+                          : (lead >= 0xf0 && lead <= 0xf4) ? 3
+                                                           : -1;
+        if (extra < 0 || i + extra >= length)
+            return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((text[i + k] & 0xc0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 // The framework's XML reader steps through text by UTF-8 sequence lengths
-// and can be led past the end of the block by a malformed one, so the text
-// is checked before anything reads it. Same framing rules as the reader:
-// more than 8 bytes, the magic, a positive length, at most the bytes present.
+// and is led past the end of the block by a malformed one, so the text is
+// checked before anything reads it. Same framing rules as the reader: more
+// than 8 bytes, the magic, a positive length, at most the bytes present.
 bool holdsValidText(const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
-    if (data == nullptr || sizeInBytes <= 8
-        || juce::ByteOrder::littleEndianInt(data) != magic)
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magic)
         return false;
     const auto declared = (int) juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
     if (declared <= 0)
         return false;
     const auto length = juce::jmin(declared, sizeInBytes - 8);
-    return juce::CharPointer_UTF8::isValidString(static_cast<const char*>(data) + 8, length);
+    return isStrictUtf8(static_cast<const unsigned char*>(data) + 8, length);
 }
 } // namespace
 

@@ -164,6 +164,7 @@ TEST_F(CompareSlotsTest, DamagedBlocksChangeNothing)
         // Malformed UTF-8 once led the XML reader past the end of the block.
         withHeader(0x21324356, 1 << 30, "<?xml version=\"1.0\" encoding=\"UTF-8" + std::string(40, '\xff')
                                             + "\"?><PARAMETERS>\x9c\x9a<PARAM"),
+        withHeader(0x21324356, 60, "<PARAMETERS><PARAM id=\"dryWet\" value=\"90\"/></PA\xe6" "AMETERS>"),
     };
     for (const auto& block : blocks)
     {
