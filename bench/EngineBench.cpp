@@ -114,3 +114,50 @@ ORVANE_ENGINE_BENCH(particles32_714, 2, orvane::surround714, 32);
 ORVANE_ENGINE_BENCH(particles100_stereo, 2, orvane::stereo, 100);
 ORVANE_ENGINE_BENCH(particles100_714, 2, orvane::surround714, 100);
 BENCHMARK(runChangingCloud)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+namespace
+{
+// Silence after a loud passage, with long feedback tails decaying towards
+// denormal range: the cost must stay that of ordinary audio.
+void runSilenceAfterLoud(benchmark::State& state)
+{
+    const int block = 64;
+    const auto layout = orvane::surround714;
+    const int channels = orvane::channelCount(layout);
+    auto engine = std::make_unique<orvane::DelayEngine>();
+    engine->prepare(sampleRate, block, layout);
+    auto settings = settingsFor({ (int) state.range(0), layout, 100 });
+    for (auto& ch : settings.channels)
+        ch.feedback = 0.95;
+    for (auto& tap : settings.taps)
+        tap.feedback = 0.95;
+    settings.particleFeedback = 0.95;
+    engine->setSettings(settings);
+
+    std::vector<std::vector<float>> audio((size_t) channels, std::vector<float>((size_t) block));
+    std::vector<float*> pointers;
+    for (auto& ch : audio)
+        pointers.push_back(ch.data());
+    for (int b = 0; b < 1500; ++b) // two seconds of loud noise, then silence
+    {
+        for (auto& ch : audio)
+            for (auto& x : ch)
+                x = (b & 1) ? 0.9f : -0.9f;
+        engine->setSettings(settings);
+        engine->process(pointers.data(), channels, block);
+    }
+    for (auto _ : state)
+    {
+        for (auto& ch : audio)
+            std::fill(ch.begin(), ch.end(), 0.0f);
+        engine->setSettings(settings);
+        engine->process(pointers.data(), channels, block);
+        benchmark::DoNotOptimize(pointers[0][0]);
+    }
+    const double samples = (double) state.iterations() * block;
+    state.counters["x_realtime"] = benchmark::Counter(samples / sampleRate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+// Compare with runEngine/*_714/64: silence must not cost more.
+BENCHMARK(runSilenceAfterLoud)->Arg(0)->Arg(1)->Arg(2)->Iterations(20000)->Unit(benchmark::kMicrosecond);
