@@ -1,6 +1,6 @@
 // Engine cost per mode and layout at the block sizes hosts use. Reports the
 // real-time factor (audio seconds per CPU second) and nanoseconds per sample.
-#include "DelayEngine.h"
+#include "BenchCase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,25 +20,7 @@ struct Case
 
 orvane::EngineSettings settingsFor(const Case& c)
 {
-    orvane::EngineSettings s;
-    s.mode = c.mode;
-    s.dryWet = 50.0;
-    s.airAmount = 0.4;
-    for (auto& ch : s.channels)
-        ch.time = 350.0;
-    for (int t = 0; t < orvane::numTaps; ++t)
-    {
-        s.taps[t].on = true;
-        s.taps[t].time = 100.0 + 37.0 * t;
-        s.taps[t].azimuth = -180.0 + 22.5 * t;
-        s.taps[t].elevation = (t % 3) * 20.0;
-        s.taps[t].feedback = 0.3;
-    }
-    s.particleCount = c.particles;
-    s.particleFeedback = 0.3;
-    s.motionType = 5; // Float: every voice moves, the costliest motion
-    s.motionSpeed = 0.35;
-    return s;
+    return bench::engineSettings(c.mode, c.particles);
 }
 
 void runEngine(benchmark::State& state, Case c)
@@ -50,14 +32,8 @@ void runEngine(benchmark::State& state, Case c)
     const auto settings = settingsFor(c);
     engine->setSettings(settings);
 
-    std::vector<std::vector<float>> audio((size_t) channels, std::vector<float>((size_t) block));
-    std::vector<float*> pointers;
-    for (auto& ch : audio)
-        pointers.push_back(ch.data());
-    unsigned seed = 1;
-    for (auto& ch : audio)
-        for (auto& x : ch)
-            x = (float) ((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+    bench::NoiseBlock input(channels, block);
+    auto& pointers = input.pointers;
 
     for (auto _ : state)
     {

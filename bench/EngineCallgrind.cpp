@@ -3,13 +3,12 @@
 // (0 channels, 1 taps, 2 particles, default 2), layout (stereo, 51, 714,
 // default 714), block size (default 64), blocks (default 200). Prints the
 // number of sample frames processed. Same settings as engine_bench.
-#include "DelayEngine.h"
+#include "BenchCase.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -21,36 +20,12 @@ int main(int argc, char** argv)
                         : std::strcmp(layoutName, "51") == 0   ? orvane::surround51
                                                                : orvane::surround714;
 
-    orvane::EngineSettings s;
-    s.mode = mode;
-    s.dryWet = 50.0;
-    s.airAmount = 0.4;
-    for (auto& ch : s.channels)
-        ch.time = 350.0;
-    for (int t = 0; t < orvane::numTaps; ++t)
-    {
-        s.taps[t].on = true;
-        s.taps[t].time = 100.0 + 37.0 * t;
-        s.taps[t].azimuth = -180.0 + 22.5 * t;
-        s.taps[t].elevation = (t % 3) * 20.0;
-        s.taps[t].feedback = 0.3;
-    }
-    s.particleCount = 100;
-    s.particleFeedback = 0.3;
-    s.motionType = 5; // Float
-    s.motionSpeed = 0.35;
-
+    const auto s = bench::engineSettings(mode, 100);
     const int channels = orvane::channelCount(layout);
     auto engine = std::make_unique<orvane::DelayEngine>();
     engine->prepare(48000.0, block, layout);
-    std::vector<std::vector<float>> audio((size_t) channels, std::vector<float>((size_t) block));
-    std::vector<float*> pointers;
-    for (auto& ch : audio)
-        pointers.push_back(ch.data());
-    unsigned seed = 1;
-    for (auto& ch : audio)
-        for (auto& x : ch)
-            x = (float) ((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+    bench::NoiseBlock input(channels, block);
+    auto& pointers = input.pointers;
 
     for (int b = 0; b < blocks; ++b)
     {
