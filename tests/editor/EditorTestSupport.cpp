@@ -114,29 +114,7 @@ juce::Image EditorTest::render()
 
 void EditorTest::savePicture(const juce::Image& image, const juce::String& name) const
 {
-    const juce::File folder(EDITOR_PICTURE_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
-int distance(juce::Colour a, juce::Colour b)
-{
-    return juce::jmax(std::abs((int) a.getRed() - (int) b.getRed()), std::abs((int) a.getGreen() - (int) b.getGreen()),
-                      std::abs((int) a.getBlue() - (int) b.getBlue()));
-}
-
-int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int count = 0;
-    area = area.getIntersection(image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (distance(image.getPixelAt(x, y), colour) <= tolerance)
-                ++count;
-    return count;
+    pixels::writePng(juce::File(EDITOR_PICTURE_DIR), name, image);
 }
 
 } // namespace edtest

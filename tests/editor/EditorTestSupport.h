@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "../support/PixelProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,17 +44,13 @@ protected:
     std::unique_ptr<ZellwinOrvaneTavrineEditor> editor;
 };
 
-int distance(juce::Colour a, juce::Colour b);
-int countNear(const juce::Image&, juce::Rectangle<int> area, juce::Colour colour, int tolerance);
+using pixels::countNear;
+using pixels::distance;
 
 } // namespace edtest
 
 namespace juce
 {
-inline void PrintTo(const Colour& c, std::ostream* os)
-{
-    *os << c.toDisplayString(true);
-}
 inline void PrintTo(const String& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';

@@ -79,12 +79,7 @@ void savePicture(const juce::Image& image, const juce::String& name)
 {
     if (name.isEmpty())
         return;
-    const juce::File folder(ZWUI_PICTURE_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
+    pixels::writePng(juce::File(ZWUI_PICTURE_DIR), name, image);
 }
 
 juce::Image renderWith(int width, int height, float scale, const std::function<void(juce::Graphics&)>& paint,
@@ -109,26 +104,9 @@ juce::Image render(juce::Component& component, const juce::String& pictureName, 
                       [&component](juce::Graphics& g) { component.paintEntireComponent(g, true); }, pictureName);
 }
 
-int distance(juce::Colour a, juce::Colour b)
-{
-    return juce::jmax(std::abs((int) a.getRed() - (int) b.getRed()), std::abs((int) a.getGreen() - (int) b.getGreen()),
-                      std::abs((int) a.getBlue() - (int) b.getBlue()));
-}
-
 juce::Colour pixelAt(const juce::Image& image, float x, float y, float scale)
 {
     return image.getPixelAt((int) std::floor(x * scale), (int) std::floor(y * scale));
-}
-
-int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int count = 0;
-    area = area.getIntersection(image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (distance(image.getPixelAt(x, y), colour) <= tolerance)
-                ++count;
-    return count;
 }
 
 juce::Colour farthestFrom(const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../support/PixelProbes.h"
 #include "zwui.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -74,14 +75,12 @@ juce::Image renderWith(int width, int height, float scale, const std::function<v
 
 void savePicture(const juce::Image& image, const juce::String& name);
 
-// Largest channel difference between two colours, ignoring alpha.
-int distance(juce::Colour a, juce::Colour b);
+using pixels::distance;
 
 // The pixel at a point given in component units, for an image drawn at scale.
 juce::Colour pixelAt(const juce::Image& image, float x, float y, float scale = 1.0f);
 
-// How many pixels of an area are within the tolerance of a colour.
-int countNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance);
+using pixels::countNear;
 
 // The pixel of an area that differs most from a background colour.
 juce::Colour farthestFrom(const juce::Image& image, juce::Rectangle<int> area, juce::Colour background);
@@ -103,12 +102,3 @@ struct Stage
 };
 
 } // namespace zwuitest
-
-// Readable colours in assertion messages.
-namespace juce
-{
-inline void PrintTo(const Colour& c, std::ostream* os)
-{
-    *os << c.toDisplayString(true);
-}
-} // namespace juce
