@@ -100,6 +100,56 @@ double peakToDb(double peak) noexcept
 {
     return peak > unmeasuredPeak ? 20.0 * std::log10(peak) : static_cast<double>(EngineDisplay::silentDb);
 }
+
+// One voice's speaker ramps across a chunk, held in locals so the sample loop
+// neither reloads them nor walks silent channels: only the channels the ramp
+// touches this block are stepped and mixed into.
+struct ChunkRamps
+{
+    int count;
+    const unsigned char* channels;
+    float* stored;
+    float gain[maxChannels];
+    float step[maxChannels];
+    double* wet[maxChannels];
+
+    template <typename WetRows>
+    ChunkRamps(int liveCount, const unsigned char* liveChannels, float* gains, const float* steps,
+               WetRows& chunkWet) noexcept
+        : count(liveCount), channels(liveChannels), stored(gains)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            gain[i] = gains[channels[i]];
+            step[i] = steps[channels[i]];
+            wet[i] = chunkWet[channels[i]];
+        }
+    }
+
+    // Steps every ramp by one sample and adds the echo at the new gains.
+    void mix(int sample, double echo) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            gain[i] += step[i];
+            wet[i][sample] += static_cast<double>(gain[i]) * echo;
+        }
+    }
+
+    // Steps every ramp by one sample without adding anything.
+    void advance() noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            gain[i] += step[i];
+    }
+
+    // Where the ramps stand at the end of the chunk.
+    void store() const noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            stored[channels[i]] = gain[i];
+    }
+};
 } // namespace
 
 const SpeakerGains& DelayEngine::PanCache::gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept
@@ -597,19 +647,8 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
         AirFilter& air = tapAir[j];
         const bool airEngaged = air.isEngaged();
         const double* source = chunkSources[tapSource[j]];
-        // The ramps of the tap's live channels, held in locals for the chunk.
-        const LiveChannels& live = tapLive[j];
-        float* gains = tapSpeakerGains.gains[j];
-        const float* steps = tapSpeakerGains.steps[j];
-        const int count = live.count;
-        float rampGain[maxChannels], rampStep[maxChannels];
-        double* wetOf[maxChannels];
-        for (int i = 0; i < count; ++i)
-        {
-            rampGain[i] = gains[live.channels[i]];
-            rampStep[i] = steps[live.channels[i]];
-            wetOf[i] = chunkWet[live.channels[i]];
-        }
+        ChunkRamps ramps(tapLive[j].count, tapLive[j].channels, tapSpeakerGains.gains[j],
+                         tapSpeakerGains.steps[j], chunkWet);
 
         if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled())
         {
@@ -623,13 +662,11 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
                 const double y = line.read(d);
                 const double absorbed = airEngaged ? air.process(y) : y;
                 line.write(feedback * absorbed + source[s]);
-                const double echo = gain * y;
-                for (int i = 0; i < count; ++i)
-                {
-                    rampGain[i] += rampStep[i];
-                    if (gain != 0.0)
-                        wetOf[i][s] += static_cast<double>(rampGain[i]) * echo;
-                }
+                // A silent tap adds nothing, not even 0 x a non-finite read.
+                if (gain != 0.0)
+                    ramps.mix(s, gain * y);
+                else
+                    ramps.advance();
             }
         }
         else
@@ -642,17 +679,14 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
                 const double absorbed = airEngaged ? air.process(y) : y;
                 line.write(feedback * absorbed + source[s]);
 
-                const double echo = gain * y;
-                for (int i = 0; i < count; ++i)
-                {
-                    rampGain[i] += rampStep[i];
-                    if (gain != 0.0)
-                        wetOf[i][s] += static_cast<double>(rampGain[i]) * echo;
-                }
+                // A silent tap adds nothing, not even 0 x a non-finite read.
+                if (gain != 0.0)
+                    ramps.mix(s, gain * y);
+                else
+                    ramps.advance();
             }
         }
-        for (int i = 0; i < count; ++i)
-            gains[live.channels[i]] = rampGain[i];
+        ramps.store();
     }
 }
 
@@ -700,19 +734,8 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
         DopplerFreeReader& reader = readers[firstParticleReader + k];
         Smoother& delay = particleDelay[k];
         Smoother& gainSmoother = particleGain[k];
-        // The ramps of the voice's live channels, held in locals for the chunk.
-        const LiveChannels& live = particleLive[k];
-        float* gains = particleSpeakerGains.gains[k];
-        const float* steps = particleSpeakerGains.steps[k];
-        const int count = live.count;
-        float rampGain[maxChannels], rampStep[maxChannels];
-        double* wetOf[maxChannels];
-        for (int i = 0; i < count; ++i)
-        {
-            rampGain[i] = gains[live.channels[i]];
-            rampStep[i] = steps[live.channels[i]];
-            wetOf[i] = chunkWet[live.channels[i]];
-        }
+        ChunkRamps ramps(particleLive[k].count, particleLive[k].channels, particleSpeakerGains.gains[k],
+                         particleSpeakerGains.steps[k], chunkWet);
         const bool dopplerFree = settings.dopplerFree;
         if (! dopplerFree && delay.isSettled() && gainSmoother.isSettled())
         {
@@ -728,11 +751,7 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
             {
                 const double echo = g * line.readClamped((firstIndex + s) & line.mask, clamped);
                 chunkSum[s] += echo;
-                for (int i = 0; i < count; ++i)
-                {
-                    rampGain[i] += rampStep[i];
-                    wetOf[i][s] += static_cast<double>(rampGain[i]) * echo;
-                }
+                ramps.mix(s, echo);
             }
         }
         else
@@ -743,14 +762,9 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
                                          : reader.follow(line, delay.step());
             const double echo = gainSmoother.step() * y;
             chunkSum[s] += echo;
-            for (int i = 0; i < count; ++i)
-            {
-                rampGain[i] += rampStep[i];
-                wetOf[i][s] += static_cast<double>(rampGain[i]) * echo;
-            }
+            ramps.mix(s, echo);
         }
-        for (int i = 0; i < count; ++i)
-            gains[live.channels[i]] = rampGain[i];
+        ramps.store();
     }
 
     const bool filterEngaged = particleLineFilter.isEngaged();
