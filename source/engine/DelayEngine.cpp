@@ -67,10 +67,11 @@ void aimRamp(SpeakerGainRamp ramp, const SpeakerGains& pan, int numSamples) noex
     }
 }
 
+constexpr SpeakerGains silentSpeakers {};
+
 void silenceRamp(SpeakerGainRamp ramp, int numSamples) noexcept
 {
-    static constexpr SpeakerGains silent {};
-    aimRamp(ramp, silent, numSamples);
+    aimRamp(ramp, silentSpeakers, numSamples);
 }
 
 // A direction clamped the way every voice clamps it: azimuth wrapped, the
@@ -91,7 +92,7 @@ double clampUnit(double x) noexcept
     return x > 0.0 ? (x < 1.0 ? x : 1.0) : 0.0;
 }
 
-double decibelsToGain(double db) noexcept
+double decibelsToGain(double db) noexcept ORVANE_NONBLOCKING
 {
     return std::pow(10.0, db / 20.0);
 }

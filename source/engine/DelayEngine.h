@@ -9,6 +9,7 @@
 #include "Motion.h"
 #include "Panner.h"
 #include "ParticleCloud.h"
+#include "Realtime.h"
 #include "Routing.h"
 #include "Smoother.h"
 #include "SpeakerGainRamp.h"
@@ -39,9 +40,9 @@ public:
     static constexpr int numReaders = firstParticleReader + maxParticles;
 
     void prepare(double newSampleRate, int newMaxBlockSize, LayoutKind newLayoutKind);
-    void setSettings(const EngineSettings& newSettings) noexcept;
+    void setSettings(const EngineSettings& newSettings) noexcept ORVANE_NONBLOCKING;
     // In place. Channels from index 12 on are left as they are.
-    void process(float* const* channels, int numChannels, int numSamples) noexcept;
+    void process(float* const* channels, int numChannels, int numSamples) noexcept ORVANE_NONBLOCKING;
     // Clears delay and filter memory, the motion clock and the meters.
     void reset() noexcept;
     const EngineDisplay& display() const noexcept { return displayValues; }

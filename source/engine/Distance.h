@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Realtime.h"
+
 // How a tap's distance setting (0 = at the listener, 1 = farthest) turns into
 // level and into the wall-reflection offset.
 
@@ -17,9 +19,9 @@ constexpr double maxWallOffsetMetres = 20.0;
 double distanceAttenuationDb(double distance) noexcept;
 
 // The same as a linear gain factor, 1 at distance 0.
-double distanceAttenuation(double distance) noexcept;
+double distanceAttenuation(double distance) noexcept ORVANE_NONBLOCKING;
 
 // The offset handed to wall snap for a tap at this distance, in metres.
-double wallOffsetMetres(double distance) noexcept;
+double wallOffsetMetres(double distance) noexcept ORVANE_NONBLOCKING;
 
 } // namespace orvane

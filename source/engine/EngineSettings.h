@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Realtime.h"
+
 // The by-value snapshot of every parameter that the processor hands the
 // engine once per block. Plain values only, so it copies cheaply on the
 // audio thread; the defaults are what the engine holds before its first
@@ -75,11 +77,11 @@ struct EngineSettings
 // With link-all on, every channel delays by channel 1's time. Only the time is
 // linked: gains, feedbacks, divisions, timings and active switches stay per
 // channel. The engine rewrites its own copy; the parameters are left alone.
-void applyLinkAll(EngineSettings& settings) noexcept;
+void applyLinkAll(EngineSettings& settings) noexcept ORVANE_NONBLOCKING;
 
 // Every number that is NaN or infinite takes its default: the clamps where the
 // values are used let NaN through, and a NaN target would stay in its glide
 // for good.
-void replaceNonFinite(EngineSettings& settings) noexcept;
+void replaceNonFinite(EngineSettings& settings) noexcept ORVANE_NONBLOCKING;
 
 } // namespace orvane

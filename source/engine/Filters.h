@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Realtime.h"
+
 #include "FlushTiny.h"
 
 namespace orvane
@@ -12,7 +14,7 @@ class StateVariableFilter
 {
 public:
     void prepare(double sampleRate) noexcept;
-    void setCutoff(double hz) noexcept;
+    void setCutoff(double hz) noexcept ORVANE_NONBLOCKING;
     void clear() noexcept;
 
     double lowPass(double x) noexcept;
@@ -45,7 +47,7 @@ public:
     void prepare(double sampleRate) noexcept;
     // Once per block: an amount of 0.001 or less disengages the filter and
     // clears its state; more sets a cutoff that falls from 20 kHz toward 900 Hz.
-    void configure(double amount) noexcept;
+    void configure(double amount) noexcept ORVANE_NONBLOCKING;
     void clear() noexcept { state = 0.0; }
     double process(double x) noexcept;
 
@@ -67,7 +69,7 @@ private:
 // length (time / 5000 ms for a channel, distance for a tap), with the
 // feedback (a loud loop repeats the colouring many times) and with the
 // airAmount setting.
-double airAmountOf(double length, double feedback, double airAmount) noexcept;
+double airAmountOf(double length, double feedback, double airAmount) noexcept ORVANE_NONBLOCKING;
 
 // Per sample, so defined here where the sample loops can inline them.
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Realtime.h"
+
 // The six speaker layouts the plug-in runs on, and where each channel's
 // speaker sits. Pure constant lookups, safe from any thread.
 
@@ -39,10 +41,10 @@ struct SpeakerPosition
 const char* channelName(int kind, int index) noexcept;
 
 // Speaker of a channel; the neutral record (Front, positional, 0, 0) outside the layout.
-SpeakerPosition speakerPosition(int kind, int index) noexcept;
+SpeakerPosition speakerPosition(int kind, int index) noexcept ORVANE_NONBLOCKING;
 
 // 1, 2, 6, 8, 10, 12 for kinds 0..5; 0 otherwise.
-int channelCount(int kind) noexcept;
+int channelCount(int kind) noexcept ORVANE_NONBLOCKING;
 
 // 3 from 5.1 up, -1 for mono and stereo.
 int lfeIndex(int kind) noexcept;

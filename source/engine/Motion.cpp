@@ -17,17 +17,19 @@ constexpr double fastestSpeedHz = 4.0;
 constexpr double goldenRatioFraction = 0.6180339887;
 constexpr int sineTableSize = 2048;
 
-const std::array<double, sineTableSize>& sineTable() noexcept
+std::array<double, sineTableSize> buildSineTable() noexcept
 {
-    static const auto table = [] {
-        constexpr double twoPi = 6.28318530717958647692;
-        std::array<double, sineTableSize> t {};
-        for (int k = 0; k < sineTableSize; ++k)
-            t[static_cast<std::size_t>(k)] = std::sin(twoPi * k / sineTableSize);
-        return t;
-    }();
-    return table;
+    constexpr double twoPi = 6.28318530717958647692;
+    std::array<double, sineTableSize> t {};
+    for (int k = 0; k < sineTableSize; ++k)
+        t[static_cast<std::size_t>(k)] = std::sin(twoPi * k / sineTableSize);
+    return t;
 }
+
+// Built when the library loads, not on first use: a first use on the audio
+// thread would take the guard of a function-local static and compute the
+// whole table inside a block.
+const std::array<double, sineTableSize> sineTable = buildSineTable();
 
 double smoothstep(double f) noexcept
 {
@@ -97,7 +99,7 @@ double voicePhase(int index) noexcept
 
 double tableSine(double cycles) noexcept
 {
-    const auto& table = sineTable();
+    const auto& table = sineTable;
     const double q = frac(cycles) * sineTableSize;
     const int i = static_cast<int>(q);
     const double f = q - i;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Realtime.h"
+
 namespace orvane
 {
 
@@ -25,11 +27,11 @@ struct MotionState
     int type = motionStatic;
 
     void prepare(double rate) noexcept;
-    void setMotion(int motionType, double speedHz) noexcept;
-    void advance(int numSamples) noexcept;
+    void setMotion(int motionType, double speedHz) noexcept ORVANE_NONBLOCKING;
+    void advance(int numSamples) noexcept ORVANE_NONBLOCKING;
 
-    double azimuthOffset(double phase) const noexcept;   // degrees
-    double elevationOffset(double phase) const noexcept; // degrees
+    double azimuthOffset(double phase) const noexcept ORVANE_NONBLOCKING;   // degrees
+    double elevationOffset(double phase) const noexcept ORVANE_NONBLOCKING; // degrees
     // Smooth random value in [-1, 1] with 2 x speed new values per second;
     // axis 0 drives the azimuth and 1 the elevation, so they wander apart.
     double valueNoise(double phase, int axis) const noexcept;
@@ -40,7 +42,7 @@ struct MotionState
 double voicePhase(int index) noexcept;
 
 // sin(2 pi cycles) from a 2048-point table with linear interpolation, shared
-// by all instances and built once on first use.
+// by all instances and built once when the library loads.
 double tableSine(double cycles) noexcept;
 
 // A hash of a noise cell, a voice phase and an axis to [-1, 1).

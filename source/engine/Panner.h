@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Realtime.h"
+
 // Turns a direction into speaker gains for the current layout. Ear-level
 // speakers form one ring, height speakers another; a source pans pairwise
 // around each ring and crossfades from the ear ring to the height ring as it
@@ -26,11 +28,11 @@ class Panner
 {
 public:
     // Rebuilds the speaker rings; cheap enough to run every block.
-    void prepare(int kind) noexcept;
+    void prepare(int kind) noexcept ORVANE_NONBLOCKING;
 
     // Unit-power gains for a source at azimuth / elevation in degrees; all
     // zero for a layout without speakers. The LFE never receives any.
-    SpeakerGains pan(double azimuth, double elevation) const noexcept;
+    SpeakerGains pan(double azimuth, double elevation) const noexcept ORVANE_NONBLOCKING;
 
     // Pairwise constant-power pan over count speakers sorted by azimuth; the
     // pair from the last speaker back to the first closes the ring. Writes

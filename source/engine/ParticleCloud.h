@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Realtime.h"
+
 // The particle cloud: up to 100 read heads on one shared delay line, each with
 // its own time, gain and direction. The cloud is generated from twelve
 // settings by a deterministic random stream per particle, and regenerated only
@@ -82,7 +84,7 @@ class ParticleCloud
 public:
     // Regenerates when the cloud has never been generated or any of the
     // twelve fields differs from the last generation.
-    void update(const ParticleSettings& settings) noexcept;
+    void update(const ParticleSettings& settings) noexcept ORVANE_NONBLOCKING;
 
     // Regenerates unconditionally.
     void generate(const ParticleSettings& settings) noexcept;
@@ -106,7 +108,7 @@ public:
     // Target of the particle line's recirculation for a feedback setting:
     // scaled by the cloud's summed gain so that the loop gain through all
     // particles together stays at or below the feedback, never 1.
-    double recirculationTarget(double particleFeedback) const noexcept;
+    double recirculationTarget(double particleFeedback) const noexcept ORVANE_NONBLOCKING;
 
     std::array<Particle, maxParticles> particles {};
     // 10^(gain / 20) of each generated particle, so the engine's per-block

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Realtime.h"
+
 // Where a tap takes its input from: the sum of all speakers, one speaker
 // group, or a single input channel. Sources are computed once per sample for
 // all taps together; the channel membership behind them once per block.
@@ -25,7 +27,7 @@ enum RoutingSource : int
 
 // Routing values outside the list are held to its ends: below "All" is
 // "All", beyond "CH12" is "CH12".
-int clampRouting(int routing) noexcept;
+int clampRouting(int routing) noexcept ORVANE_NONBLOCKING;
 
 // The weight of each input channel in one routing source.
 using RoutingWeights = std::array<double, maxChannels>;
@@ -35,15 +37,15 @@ class RoutingSources
 public:
     // Per block: which of the first numChannels inputs belong to which source,
     // and each group's loudness compensation (1 / sqrt of its member count).
-    void prepare(int layoutKind, int numChannels) noexcept;
+    void prepare(int layoutKind, int numChannels) noexcept ORVANE_NONBLOCKING;
 
     // Per sample: inputs holds the first numChannels() input samples;
     // sources receives all 16 source values, indexed by routing value.
-    void compute(const double* inputs, double* sources) const noexcept;
+    void compute(const double* inputs, double* sources) const noexcept ORVANE_NONBLOCKING;
 
     // Per sample: only the "All" source, the same value compute() gives it;
     // the particle line's input.
-    double all(const double* inputs) const noexcept;
+    double all(const double* inputs) const noexcept ORVANE_NONBLOCKING;
 
     // The weights compute() applies for a routing value (clamped first).
     RoutingWeights weights(int routing) const noexcept;

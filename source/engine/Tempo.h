@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Realtime.h"
+
 namespace orvane
 {
 
@@ -7,6 +9,6 @@ namespace orvane
 // division: 0 = 1/1 ... 6 = 1/64 (clamped); timing: 0 straight, 1 dotted,
 // 2 triplet (anything else straight); swing 0..100 % lengthens every synced
 // delay by up to half.
-double divisionToMs(double bpm, int division, int timing, double swingPercent) noexcept;
+double divisionToMs(double bpm, int division, int timing, double swingPercent) noexcept ORVANE_NONBLOCKING;
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Realtime.h"
+
 namespace orvane
 {
 
@@ -9,6 +11,6 @@ constexpr double speedOfSoundMetresPerSecond = 343.0;
 // room whose size (3..40 m) is the distance to the wall: the path to the wall
 // shortened and lengthened by `offset` metres (0..room / 2). A tie gives the
 // shorter path. With offset 0 both paths are room / 343 s.
-double wallSnapTime(double timeMs, double roomSize, double offset) noexcept;
+double wallSnapTime(double timeMs, double roomSize, double offset) noexcept ORVANE_NONBLOCKING;
 
 } // namespace orvane
