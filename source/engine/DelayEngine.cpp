@@ -97,9 +97,14 @@ double decibelsToGain(double db) noexcept ORVANE_NONBLOCKING
     return std::pow(10.0, db / 20.0);
 }
 
+// An infinite input sample (the dry path passes it on) reads as the loudest
+// value a float holds, about +770 dB: an unmistakable fault on the meters,
+// but a number the editor can place and print.
 double peakToDb(double peak) noexcept
 {
-    return peak > unmeasuredPeak ? 20.0 * std::log10(peak) : static_cast<double>(EngineDisplay::silentDb);
+    if (peak <= unmeasuredPeak)
+        return static_cast<double>(EngineDisplay::silentDb);
+    return 20.0 * std::log10(std::min(peak, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
 // One voice's speaker ramps across a chunk, held in locals so the sample loop

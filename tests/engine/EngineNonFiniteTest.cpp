@@ -129,6 +129,26 @@ TEST(EngineNonFinite, OneBadInputSampleLeavesOnlyItsOwnDrySample)
             }
 }
 
+TEST(EngineNonFinite, AnInfiniteInputSampleReadsAsTheLoudestFloatOnTheMeters)
+{
+    DelayEngine engine;
+    prepareWith(engine, 48000.0, layout, busySettings(0));
+    AudioBuffer buffer(numChannels, 256);
+    buffer[0][10] = static_cast<float>(inf);
+    buffer[1][10] = static_cast<float>(notANumber);
+    buffer[2][10] = 0.5f;
+    processAll(engine, buffer, 256);
+
+    const auto& d = engine.display();
+    const double loudest = 20.0 * std::log10(static_cast<double>(std::numeric_limits<float>::max()));
+    EXPECT_NEAR(d.inputPeakDb[0], loudest, 1e-3);
+    EXPECT_NEAR(d.outputPeakDb[0], loudest, 1e-3);
+    EXPECT_EQ(d.inputPeakDb[1], EngineDisplay::silentDb) << "a NaN is no level at all";
+    EXPECT_NEAR(d.inputPeakDb[2], -6.02, 0.01);
+    for (float v : { d.totalWetDb, d.wetPeakDb[0], d.wetShare[0] })
+        EXPECT_TRUE(std::isfinite(v));
+}
+
 TEST(EngineNonFinite, ANonFiniteSettingPlaysAsItsDefault)
 {
     // Each number of the settings in turn goes NaN or infinite for a stretch
