@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The engine under clang 22's sanitizers, each in its own build directory:
-#   asan   the engine's unit tests with AddressSanitizer and
-#          UndefinedBehaviorSanitizer (any report fails the run);
-#   rtsan  the engine's block path (setSettings and process, every mode and
-#          layout, settings thrown around every block) with RealtimeSanitizer,
-#          which stops on any allocation, lock or system call in it; first a
-#          self-check that a deliberate allocation there is caught.
-# Usage: scripts/sanitize.sh [asan|rtsan|all]    (default: all)
-# Build directories: $ORVANE_SANITIZE_DIR (default build-sanitize)/{asan,rtsan}.
+# The plug-in under clang 22's sanitizers, each in its own build directory:
+#   asan   every test (engine, processor, toolkit, editor, the bundle loaded
+#          as a host loads it, renders) with AddressSanitizer and
+#          UndefinedBehaviorSanitizer; any report fails the run;
+#   rtsan  the engine's block path, then the processor's processBlock, with
+#          RealtimeSanitizer, which stops on any allocation, lock or blocking
+#          system call inside them; each program first shows that a
+#          deliberate allocation is caught;
+#   tsan   the audio, message and host threads running together (the
+#          concurrency and editor lifecycle tests) with ThreadSanitizer.
+# Usage: scripts/sanitize.sh [asan|rtsan|tsan|all]    (default: all)
+# Build directories: $ORVANE_SANITIZE_DIR (default build-sanitize)/<sanitizer>.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -15,50 +18,98 @@ WHAT="${1:-all}"
 OUT="${ORVANE_SANITIZE_DIR:-$ROOT/build-sanitize}"
 CC=clang-22
 CXX=clang++-22
-command -v "$CXX" >/dev/null || { say "$CXX missing: install clang-22 and libclang-rt-22-dev (scripts/setup.sh)"; exit 1; }
+SUPPRESSIONS="$ROOT/tests/sanitizers"
+
+# A build of the whole project with ORVANE_SANITIZE=$1 in $OUT/$1, then the
+# given targets.
+build_sanitized() {
+    local kind="$1" dir="$OUT/$1"
+    shift
+    mkdir -p "$dir"
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
+        -DJUCE_DIR="$(juce_dir)" -DORVANE_SANITIZE="$kind" -DORVANE_ENGINE_ONLY=OFF -DORVANE_BUILD_BENCH=OFF >"$dir/configure.log"
+    # Programs run during the build (the bundle's manifest helper) are
+    # sanitized too; what they leave at exit is not the plug-in's.
+    ASAN_OPTIONS=detect_leaks=0 cmake --build "$dir" --target "$@" >"$dir/build.log" 2>&1 \
+        || { tail -n 60 "$dir/build.log" >&2; say "build failed (log: $dir/build.log)"; exit 1; }
+}
+
+with_display() {
+    if [[ -z "${DISPLAY:-}" ]]; then
+        xvfb-run -a -s "-screen 0 1600x1000x24" "$@"
+    else
+        "$@"
+    fi
+}
 
 run_asan() {
-    local dir="$OUT/asan"
-    local flags="-fsanitize=address,undefined,float-divide-by-zero -fno-sanitize-recover=all -fno-omit-frame-pointer"
-    say "engine tests with AddressSanitizer and UndefinedBehaviorSanitizer ($dir)"
-    cmake -S "$ROOT" -B "$dir" -G Ninja \
-        -DORVANE_ENGINE_ONLY=ON -DORVANE_BUILD_BENCH=OFF \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
-        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-divide-by-zero" >/dev/null
-    cmake --build "$dir" --target engine_tests >"$dir/build.log" 2>&1 \
-        || { tail -n 60 "$dir/build.log" >&2; say "build failed (log: $dir/build.log)"; exit 1; }
-    ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1" \
+    say "every test with AddressSanitizer and UndefinedBehaviorSanitizer ($OUT/address)"
+    build_sanitized address all
+    ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:suppressions=$SUPPRESSIONS/asan.supp" \
+    LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        "$dir/tests/engine/engine_tests" --gtest_brief=1
+        with_display ctest --test-dir "$OUT/address" --output-on-failure -j2
+}
+
+# A program that must be stopped by RealtimeSanitizer when given --self-check.
+expect_stopped() {
+    local log="$1"
+    shift
+    if RTSAN_OPTIONS="halt_on_error=1:print_stats_on_exit=0" "$@" --self-check >"$log" 2>&1; then
+        say "RealtimeSanitizer missed a deliberate allocation in $1: the check proves nothing"
+        exit 1
+    fi
+    grep -q "ERROR: RealtimeSanitizer" "$log" \
+        || { cat "$log" >&2; say "the self-check of $1 failed for another reason"; exit 1; }
 }
 
 run_rtsan() {
-    local dir="$OUT/rtsan"
+    local dir="$OUT/realtime-engine"
     mkdir -p "$dir"
     say "engine block path with RealtimeSanitizer ($dir)"
     # Compiled directly: one check program and the engine's sources.
-    # -Wno-function-effects: the check's one nonblocking function calls the
-    # engine, whose functions carry no attribute; the sanitizer checks at run
-    # time what the compiler cannot prove.
+    # -Wno-function-effects: the self-check allocates inside a nonblocking
+    # function on purpose.
     "$CXX" -std=c++17 -O1 -g -fno-omit-frame-pointer -fsanitize=realtime -Wno-function-effects \
         -I"$ROOT/source/engine" "$ROOT"/source/engine/*.cpp "$ROOT/tests/engine/EngineRealtimeCheck.cpp" \
         -o "$dir/engine_realtime_check"
-    if RTSAN_OPTIONS="halt_on_error=1:print_stats_on_exit=0" "$dir/engine_realtime_check" --self-check \
-        >"$dir/self-check.log" 2>&1; then
-        say "RealtimeSanitizer missed a deliberate allocation: the check proves nothing"
-        exit 1
-    fi
-    grep -q "ERROR: RealtimeSanitizer" "$dir/self-check.log" \
-        || { cat "$dir/self-check.log" >&2; say "the self-check failed for another reason"; exit 1; }
+    expect_stopped "$dir/self-check.log" "$dir/engine_realtime_check"
     RTSAN_OPTIONS="halt_on_error=1" "$dir/engine_realtime_check"
+
+    dir="$OUT/realtime"
+    say "processor's processBlock with RealtimeSanitizer ($dir)"
+    build_sanitized realtime processor_realtime_check
+    local check="$dir/tests/processor/processor_realtime_check"
+    # The sanitizer watches only functions compiled as nonblocking: the audio
+    # callback and the engine's entry points must carry the mark.
+    local symbol
+    for symbol in 'ZellwinOrvaneTavrineProcessor::processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&)' \
+                  'orvane::DelayEngine::process(float* const*, int, int)' \
+                  'orvane::DelayEngine::setSettings(orvane::EngineSettings const&)'; do
+        objdump -d -C --no-show-raw-insn "$check" \
+            | awk -v s="<$symbol>:" 'index($0, s) { on = 1; next } on && /^$/ { exit } on' \
+            | grep -q '__rtsan_realtime_enter' \
+            || { say "$symbol is not marked nonblocking in the sanitized build"; exit 1; }
+    done
+    expect_stopped "$dir/self-check.log" "$check"
+    RTSAN_OPTIONS="halt_on_error=1" "$check"
 }
 
+run_tsan() {
+    say "audio, message and host threads with ThreadSanitizer ($OUT/thread)"
+    build_sanitized thread editor_tests
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SUPPRESSIONS/tsan.supp" \
+        with_display "$OUT/thread/tests/editor/editor_tests" --gtest_brief=1 \
+            --gtest_filter='EditorTest.AudioUserAndHostThreadsRunTogether:EditorTest.OpeningAndClosingWhileAudioRunsIsSafe'
+}
+
+command -v "$CXX" >/dev/null || { say "$CXX missing: install clang-22 and libclang-rt-22-dev (scripts/setup.sh)"; exit 1; }
 case "$WHAT" in
     asan) run_asan ;;
     rtsan) run_rtsan ;;
-    all) run_asan; run_rtsan ;;
-    *) say "usage: scripts/sanitize.sh [asan|rtsan|all]"; exit 2 ;;
+    tsan) run_tsan ;;
+    all) run_rtsan; run_tsan; run_asan ;;
+    *) say "usage: scripts/sanitize.sh [asan|rtsan|tsan|all]"; exit 2 ;;
 esac
 say "sanitizers: nothing reported"

@@ -21,7 +21,7 @@ public:
     const juce::String getName() const override;
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
-    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) ORVANE_NONBLOCKING override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -78,6 +78,13 @@ private:
 
     std::atomic<bool> uiExpanded { false };
     std::atomic<bool> applyingPreset { false };
+
+    // Hosts load state from threads of their own while the timer runs on the
+    // message thread; a load and a tick never interleave, so a tick cannot
+    // apply a preset over half-loaded values or re-arm from stale ones.
+    // Recursive: a tick's parameter writes may reach a host that loads state
+    // from inside its notification.
+    juce::CriticalSection watcherLock;
     int lastPresetIndex = 0;
     float lastLinkTime = 300.0f;
     bool lastLinkAll = false;

@@ -79,6 +79,7 @@ void ZellwinOrvaneTavrineProcessor::setStateInformation(const void* data, int si
     setUiExpanded((bool) loaded.getProperty(uiExpandedProperty, false));
     loaded.removeChild(loaded.getChildWithName(abType), nullptr);
 
+    const juce::ScopedLock lock(watcherLock);
     parameters.replaceState(loaded);
     compareSlots.loadAndCapture(slots, parameters);
 

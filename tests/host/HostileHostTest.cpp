@@ -391,7 +391,8 @@ TEST_F(HostedPlugin, CreatedAndDestroyedAHundredTimesWithoutLeaking)
 
 // Every parameter but the mode set to random values every block, for a
 // stretch of audio in each mode and layout. ORVANE_SOAK=1 makes each
-// stretch ten minutes; ORVANE_SOAK=<seconds> sets it; the default is short.
+// stretch ten minutes, as CI runs it; ORVANE_SOAK=<seconds> sets it; the
+// default is short.
 class HostileSoak : public HostedPlugin, public ::testing::WithParamInterface<std::tuple<int, int>>
 {
 };

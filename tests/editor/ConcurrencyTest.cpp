@@ -1,0 +1,76 @@
+#include "EditorTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using edtest::EditorTest;
+
+// A session's three threads at once. The audio thread processes; the message
+// thread does what automation and the user do (parameter changes, the
+// timers, the window opened and closed, A, B and COPY pressed); a host
+// thread saves and loads the state, as hosts do for autosave and undo.
+// Built with ThreadSanitizer (scripts/sanitize.sh thread) any data race
+// among them is reported; in every build they must neither crash nor stall
+// one another.
+TEST_F(EditorTest, AudioUserAndHostThreadsRunTogether)
+{
+    makeProcessor(5);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> roundTrips { 0 };
+
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(12, 256);
+        juce::MidiBuffer midi;
+        juce::Random random(7);
+        while (running)
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample(c, i, random.nextFloat() * 0.2f - 0.1f);
+            processor->processBlock(buffer, midi);
+            ++blocks;
+        }
+    });
+
+    std::thread host([&] {
+        juce::MemoryBlock saved;
+        while (running)
+        {
+            processor->getStateInformation(saved);
+            processor->setStateInformation(saved.getData(), (int) saved.getSize());
+            ++roundTrips;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+
+    juce::Random random(11);
+    auto& params = processor->getParameters();
+    auto automate = [&] {
+        for (int k = 0; k < 8; ++k)
+            params[random.nextInt(params.size())]->setValueNotifyingHost(random.nextFloat());
+    };
+
+    for (int round = 0; round < 24; ++round)
+    {
+        auto& ed = open(round % 2 == 0);
+        automate();
+        click(round % 2 == 0 ? ed.topBar.slotB : ed.topBar.slotA);
+        automate();
+        click(ed.topBar.copyButton);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(2 * ZellwinOrvaneTavrineEditor::timerPeriodMs);
+        (void) render();
+        close();
+
+        // With the window closed the processor's own timer still runs.
+        automate();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(ZellwinOrvaneTavrineProcessor::timerPeriodMs);
+    }
+
+    running = false;
+    audio.join();
+    host.join();
+    EXPECT_GT(blocks.load(), 24);
+    EXPECT_GT(roundTrips.load(), 24);
+}
