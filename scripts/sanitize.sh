@@ -99,8 +99,16 @@ run_rtsan() {
 run_tsan() {
     say "audio, message and host threads with ThreadSanitizer ($OUT/thread)"
     build_sanitized thread editor_tests
+    local tests="$OUT/thread/tests/editor/editor_tests" log="$OUT/thread/self-check.log"
+    if TSAN_OPTIONS="halt_on_error=1" "$tests" --gtest_also_run_disabled_tests \
+        --gtest_filter='SanitizerSelfCheck.*' >"$log" 2>&1 \
+        || ! grep -q "WARNING: ThreadSanitizer: data race" "$log"; then
+        cat "$log" >&2
+        say "ThreadSanitizer missed a deliberate data race: the check proves nothing"
+        exit 1
+    fi
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SUPPRESSIONS/tsan.supp" \
-        with_display "$OUT/thread/tests/editor/editor_tests" --gtest_brief=1 \
+        with_display "$tests" --gtest_brief=1 \
             --gtest_filter='EditorTest.AudioUserAndHostThreadsRunTogether:EditorTest.OpeningAndClosingWhileAudioRunsIsSafe'
 }
 
