@@ -83,13 +83,13 @@ run_rtsan() {
     local check="$dir/tests/processor/processor_realtime_check"
     # The sanitizer watches only functions compiled as nonblocking: the audio
     # callback and the engine's entry points must carry the mark.
-    local symbol
+    local symbol listing="$dir/disassembly.txt"
+    objdump -d -C --no-show-raw-insn "$check" >"$listing"
     for symbol in 'ZellwinOrvaneTavrineProcessor::processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&)' \
                   'orvane::DelayEngine::process(float* const*, int, int)' \
                   'orvane::DelayEngine::setSettings(orvane::EngineSettings const&)'; do
-        objdump -d -C --no-show-raw-insn "$check" \
-            | awk -v s="<$symbol>:" 'index($0, s) { on = 1; next } on && /^$/ { exit } on' \
-            | grep -q '__rtsan_realtime_enter' \
+        awk -v s="<$symbol>:" 'index($0, s) { on = 1; next } on && /^$/ { exit } on' "$listing" \
+            | grep '__rtsan_realtime_enter' >/dev/null \
             || { say "$symbol is not marked nonblocking in the sanitized build"; exit 1; }
     done
     expect_stopped "$dir/self-check.log" "$check"

@@ -18,22 +18,8 @@ TEST_F(EditorTest, AudioUserAndHostThreadsRunTogether)
 {
     makeProcessor(5);
     std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
     std::atomic<int> roundTrips { 0 };
-
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(12, 256);
-        juce::MidiBuffer midi;
-        juce::Random random(7);
-        while (running)
-        {
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    buffer.setSample(c, i, random.nextFloat() * 0.2f - 0.1f);
-            processor->processBlock(buffer, midi);
-            ++blocks;
-        }
-    });
+    edtest::AudioThread audio(*processor);
 
     std::thread host([&] {
         juce::MemoryBlock saved;
@@ -75,9 +61,8 @@ TEST_F(EditorTest, AudioUserAndHostThreadsRunTogether)
     }
 
     running = false;
-    audio.join();
     host.join();
-    EXPECT_GT(blocks.load(), 24);
+    EXPECT_GT(audio.blocks(), 24);
     EXPECT_GT(roundTrips.load(), 24);
 }
 

@@ -22,6 +22,30 @@ juce::String layoutLabel(int layoutKind)
     return names[juce::jlimit(0, 5, layoutKind)];
 }
 
+AudioThread::AudioThread(ZellwinOrvaneTavrineProcessor& processor)
+    : thread([this, &processor] {
+          const int numChannels = processor.getTotalNumOutputChannels();
+          juce::AudioBuffer<float> buffer(numChannels, 256);
+          juce::MidiBuffer midi;
+          juce::Random random(7);
+          while (running)
+          {
+              for (int c = 0; c < numChannels; ++c)
+                  for (int i = 0; i < buffer.getNumSamples(); ++i)
+                      buffer.setSample(c, i, random.nextFloat() * 0.2f - 0.1f);
+              processor.processBlock(buffer, midi);
+              ++blockCount;
+          }
+      })
+{
+}
+
+AudioThread::~AudioThread()
+{
+    running = false;
+    thread.join();
+}
+
 void EditorTest::TearDown()
 {
     close();

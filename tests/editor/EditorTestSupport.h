@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace edtest
 {
@@ -42,6 +44,22 @@ protected:
 
     std::unique_ptr<ZellwinOrvaneTavrineProcessor> processor;
     std::unique_ptr<ZellwinOrvaneTavrineEditor> editor;
+};
+
+// An audio thread feeding quiet noise through the processor's processBlock
+// in 256-sample blocks until it is destroyed.
+class AudioThread
+{
+public:
+    explicit AudioThread(ZellwinOrvaneTavrineProcessor& processor);
+    ~AudioThread();
+
+    int blocks() const { return blockCount.load(); }
+
+private:
+    std::atomic<bool> running { true };
+    std::atomic<int> blockCount { 0 };
+    std::thread thread;
 };
 
 using pixels::countNear;
