@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the state loader with libFuzzer and the address and undefined
-# behaviour sanitizers, for a bounded time. Built with clang 14, because
-# clang 22 refuses a template in JUCE 8.0.6's plug-in hosting header.
+# behaviour sanitizers, for a bounded time. Built with clang 14, which
+# compiles JUCE 8.0.6 as shipped.
 # Usage: scripts/fuzz.sh [seconds]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
