@@ -1,7 +1,7 @@
 // The audio thread must never allocate: the test program's counting global
 // operator new, read just before and after every setSettings and process call.
 
-#include "AllocationCounter.h"
+#include "../support/AllocationCounter.h"
 #include "EngineTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,40 +1,9 @@
 #include "ProcessorFixture.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "../support/AllocationCounter.h"
 
-// The audio thread must never allocate: a counting global allocator that is
-// armed only around processBlock catches any heap use there.
-namespace
-{
-std::atomic<bool> counting { false };
-std::atomic<int> allocations { 0 };
-
-void* countedAlloc(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAlloc(size); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return countedAlloc(size); } catch (...) { return nullptr; }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// The audio thread must never allocate: every allocation of the program is
+// counted, and none may fall inside processBlock.
 
 using RealtimeTest = ProcessorTest;
 
@@ -65,16 +34,16 @@ TEST_F(RealtimeTest, ProcessBlockNeverAllocates)
             for (int i = 0; i < 256; ++i)
                 buffer.setSample(ch, i, random.nextFloat() - 0.5f);
 
-        counting = true;
+        const auto before = orvane::testing::allocationCount();
         processor.processBlock(buffer, midi);
-        counting = false;
-        ASSERT_EQ(allocations.load(), 0) << "block " << block;
+        ASSERT_EQ(orvane::testing::allocationCount() - before, 0u) << "block " << block;
     }
 
-    // The counter works: an allocation while armed is seen.
-    counting = true;
-    auto* probe = new int(1);
-    counting = false;
+    // The counter works: an allocation is seen (kept through a volatile, so
+    // the compiler cannot leave it out).
+    const auto before = orvane::testing::allocationCount();
+    int* volatile probe = new int(1);
+    const auto after = orvane::testing::allocationCount();
     delete probe;
-    EXPECT_EQ(allocations.exchange(0), 1);
+    EXPECT_EQ(after - before, 1u);
 }
