@@ -11,8 +11,4 @@ configure
 cmake --build "$BUILD_DIR" --target engine_bench plugin_bench hosted_bench
 "$BUILD_DIR/bench/engine_bench" "$@"
 "$BUILD_DIR/bench/plugin_bench" "$@"
-if [[ -z "${DISPLAY:-}" ]]; then
-    xvfb-run -a "$BUILD_DIR/bench/hosted_bench" "$@"
-else
-    "$BUILD_DIR/bench/hosted_bench" "$@"
-fi
+with_display "$BUILD_DIR/bench/hosted_bench" "$@"

@@ -55,6 +55,16 @@ configure() {
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJUCE_DIR="$juce" "$@" >/dev/null
 }
 
+# Runs a command on the current display, or on a private virtual one when
+# none is set (the editor tests open real windows).
+with_display() {
+    if [[ -z "${DISPLAY:-}" ]]; then
+        xvfb-run -a -s "-screen 0 1600x1000x24" "$@"
+    else
+        "$@"
+    fi
+}
+
 bundle_path() {
     printf '%s\n' "$BUILD_DIR/source/ZellwinOrvaneTavrine_artefacts/Release/VST3/Zellwin Orvane Tavrine.vst3"
 }

@@ -35,14 +35,6 @@ build_sanitized() {
         || { tail -n 60 "$dir/build.log" >&2; say "build failed (log: $dir/build.log)"; exit 1; }
 }
 
-with_display() {
-    if [[ -z "${DISPLAY:-}" ]]; then
-        xvfb-run -a -s "-screen 0 1600x1000x24" "$@"
-    else
-        "$@"
-    fi
-}
-
 run_asan() {
     say "every test with AddressSanitizer and UndefinedBehaviorSanitizer ($OUT/address)"
     build_sanitized address all

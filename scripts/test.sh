@@ -9,9 +9,4 @@ configure
 say "building"
 cmake --build "$BUILD_DIR"
 say "running the tests"
-# Editor tests need a display; a private virtual one is started when none is set.
-if [[ -z "${DISPLAY:-}" ]]; then
-    xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir "$BUILD_DIR" --output-on-failure -j2
-else
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j2
-fi
+with_display ctest --test-dir "$BUILD_DIR" --output-on-failure -j2
