@@ -18,7 +18,8 @@ TEST_F(EditorTest, OpeningAndClosingWhileAudioRunsIsSafe)
         const int before = audio.blocks();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(2 * ZellwinOrvaneTavrineEditor::timerPeriodMs);
         (void) render();
-        EXPECT_GT(audio.blocks(), before) << "audio kept running while the window was open, round " << round;
+        EXPECT_TRUE(testsupport::runMessageLoopUntil([&] { return audio.blocks() > before; }))
+            << "audio kept running while the window was open, round " << round;
         close();
     }
 

@@ -90,7 +90,7 @@ TEST_F(EditorTest, PageButtonsSetModeAndTheHostsModeChoosesThePage)
 
     // And the real timer does it by itself.
     setPlain("mode", 1.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(3 * Editor::timerPeriodMs);
+    EXPECT_TRUE(testsupport::runMessageLoopUntil([&] { return ed.getPage() == 1; }));
     EXPECT_EQ(ed.getPage(), 1);
     EXPECT_TRUE(ed.tapControls[0]->on.isVisible());
 }

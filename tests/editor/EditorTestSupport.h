@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "../support/MessageLoop.h"
 #include "../support/PixelProbes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "../support/MessageLoop.h"
 #include "../support/X11Display.h"
 
 #include <atomic>
@@ -140,7 +141,8 @@ TEST_F(HostedPlugin, EditorsOpenAndCloseWhileAudioAndAutomationRun)
                 EXPECT_GT(distinctColours(picture), 20) << "instance " << k + 1;
             }
         }
-        EXPECT_GT(blocks.load(), before) << "audio kept running with the windows open, round " << round;
+        EXPECT_TRUE(testsupport::runMessageLoopUntil([&] { return blocks.load() > before; }))
+            << "audio kept running with the windows open, round " << round;
         for (auto& editor : editors)
             editor.reset();
         runMessageLoop(20);
