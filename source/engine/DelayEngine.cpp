@@ -69,6 +69,9 @@ void aimRamp(SpeakerGainRamp ramp, const SpeakerGains& pan, int numSamples) noex
 
 constexpr SpeakerGains silentSpeakers {};
 
+// A particle fading out of use stops once its gain is below -120 dB.
+constexpr double silentParticleGain = 1e-6;
+
 void silenceRamp(SpeakerGainRamp ramp, int numSamples) noexcept
 {
     aimRamp(ramp, silentSpeakers, numSamples);
@@ -225,6 +228,8 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     particleRecirculation.prepare(sampleRate, recirculationSeconds);
     tapSpeakerGains.clear();
     particleSpeakerGains.clear();
+    std::fill(std::begin(particleRunning), std::end(particleRunning), false);
+    numRunningParticles = 0;
     for (auto& cache : tapPans)
         cache.valid = false;
     for (auto& cache : particlePans)
@@ -418,25 +423,41 @@ void DelayEngine::updateParticleTargets(int rampLength, bool voicesRun) noexcept
 
     // The most the particles together can lift the line's signal during this
     // block: each gain glides monotonically from where it is now to its
-    // target, so it never exceeds the larger of the two.
+    // target, so it never exceeds the larger of the two. Particles fading out
+    // still feed the line, so they count too.
     double gainBound = 0.0;
-    for (int k = 0; k < particlesInUse; ++k)
+    numRunningParticles = 0;
+    for (int k = 0; k < maxParticles; ++k)
     {
+        const bool inUse = k < particlesInUse;
+        if (! inUse && ! particleRunning[k])
+            continue; // stands still until the count reaches it
         const Particle& p = cloud.particles[k];
-        particleDelay[k].target = delaySamplesFor(p.time, particleLine);
-        particleGain[k].target = p.gain > silenceDb ? cloud.linearGains[k] : 0.0;
+        if (inUse)
+        {
+            particleDelay[k].target = delaySamplesFor(p.time, particleLine);
+            particleGain[k].target = p.gain > silenceDb ? cloud.linearGains[k] : 0.0;
+            if (! particleRunning[k])
+                startParticle(k);
+        }
+        else
+        {
+            // Past the count: fade out through the gain glide, then stop.
+            particleGain[k].target = 0.0;
+            if (std::abs(particleGain[k].current) < silentParticleGain)
+            {
+                stopParticle(k);
+                continue;
+            }
+        }
         gainBound += std::max(std::abs(particleGain[k].current), particleGain[k].target);
+        runningParticles[numRunningParticles++] = static_cast<unsigned char>(k);
 
+        // A fading particle keeps its direction, so it fades out in place
+        // at the gain glide's pace, whatever the block length.
         const double azimuth = voiceAzimuth(motion.azimuthOffset(particlePhases[k]), p.azimuth);
         const double elevation = voiceElevation(motion.elevationOffset(particlePhases[k]), p.elevation);
         aimRamp(particleSpeakerGains[k], particlePans[k].gainsFor(panner, azimuth, elevation), rampLength);
-    }
-    // Particles past the count are not read, so their smoothers and ramps
-    // stand still; their targets stay silent until the count reaches them.
-    for (int k = particlesInUse; k < maxParticles; ++k)
-    {
-        particleGain[k].target = 0.0;
-        silenceRamp(particleSpeakerGains[k], rampLength);
     }
 
     // Every particle reads the same line and their sum is fed back, so the
@@ -449,6 +470,32 @@ void DelayEngine::updateParticleTargets(int rampLength, bool voicesRun) noexcept
     particleRecirculation.target =
         std::min(cloud.recirculationTarget(settings.particleFeedback), feedback / std::max(1.0, gainBound));
     particleRecirculation.current = std::min(particleRecirculation.current, particleRecirculation.target);
+}
+
+// A particle entering use starts silent, already reading at its own delay:
+// a head gliding in from elsewhere, or a Doppler-free fade from one, would be
+// heard as a zip or a burst of the dry input. It fades in through its gain
+// glide and speaker ramps.
+void DelayEngine::startParticle(int k) noexcept
+{
+    particleRunning[k] = true;
+    particleGain[k].current = 0.0;
+    particleDelay[k].snapToTarget();
+    readers[firstParticleReader + k].snapTo(particleDelay[k].target);
+    auto ramp = particleSpeakerGains[k];
+    for (int c = 0; c < maxChannels; ++c)
+        ramp.gains[c] = ramp.steps[c] = ramp.targets[c] = 0.0f;
+}
+
+// Below -120 dB a fading particle is silence: it stops reading and mixing,
+// and leaves nothing behind for the next time it is used.
+void DelayEngine::stopParticle(int k) noexcept
+{
+    particleRunning[k] = false;
+    particleGain[k].current = 0.0;
+    auto ramp = particleSpeakerGains[k];
+    for (int c = 0; c < maxChannels; ++c)
+        ramp.gains[c] = ramp.steps[c] = ramp.targets[c] = 0.0f;
 }
 
 void DelayEngine::updateToneFilters() noexcept
@@ -522,8 +569,11 @@ void DelayEngine::prepareSpatialVoices(int numActive) noexcept
                 tapLive[j].collect(tapSpeakerGains.gains[j], tapSpeakerGains.steps[j], numActive);
             break;
         case 2:
-            for (int k = 0; k < particlesInUse; ++k)
+            for (int i = 0; i < numRunningParticles; ++i)
+            {
+                const int k = runningParticles[i];
                 particleLive[k].collect(particleSpeakerGains.gains[k], particleSpeakerGains.steps[k], numActive);
+            }
             break;
         default: break;
     }
@@ -705,8 +755,9 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
 bool DelayEngine::particleReadsPrecedeChunk(int n) const noexcept
 {
     const double shortestSafe = static_cast<double>(n) + 3.0;
-    for (int k = 0; k < particlesInUse; ++k)
+    for (int i = 0; i < numRunningParticles; ++i)
     {
+        const int k = runningParticles[i];
         const Smoother& delay = particleDelay[k];
         const DopplerFreeReader& reader = readers[firstParticleReader + k];
         const double shortest = std::min(std::min(delay.current, delay.target),
@@ -735,8 +786,9 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
         chunkSum[s] = 0.0;
     }
 
-    for (int k = 0; k < particlesInUse; ++k)
+    for (int i = 0; i < numRunningParticles; ++i)
     {
+        const int k = runningParticles[i];
         DopplerFreeReader& reader = readers[firstParticleReader + k];
         Smoother& delay = particleDelay[k];
         Smoother& gainSmoother = particleGain[k];
@@ -796,8 +848,9 @@ void DelayEngine::runParticleVoicesPerSample(int numActive, int n) noexcept
         const double recirculation = particleRecirculation.step();
 
         double sum = 0.0;
-        for (int k = 0; k < particlesInUse; ++k)
+        for (int r = 0; r < numRunningParticles; ++r)
         {
+            const int k = runningParticles[r];
             const double y = readVoice(particleLine, readers[firstParticleReader + k], particleDelay[k]);
             const double echo = particleGain[k].step() * y;
             sum += echo;

@@ -69,6 +69,8 @@ private:
     void handOverFromDopplerFree() noexcept;
     void snapToTargets() noexcept;
     void prepareSpatialVoices(int numActive) noexcept;
+    void startParticle(int k) noexcept;
+    void stopParticle(int k) noexcept;
     double nominalTimeMs(double timeMs, int division, int timing) const noexcept;
     double delaySamplesFor(double timeMs, const DelayLine& line) const noexcept;
 
@@ -196,6 +198,12 @@ private:
     // Per-block decisions the sample loop reads.
     int tapSource[numTaps] {};
     int particlesInUse = 0;
+    // The particles that sound: those in use and those still fading out
+    // after the count dropped below them, in ascending order so the wet sums
+    // receive them in the same order every sample.
+    bool particleRunning[maxParticles] {};
+    unsigned char runningParticles[maxParticles] {};
+    int numRunningParticles = 0;
     bool lowCutEngaged = false;
     bool highCutEngaged = false;
     int lfeChannel = -1;
