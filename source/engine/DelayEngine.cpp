@@ -1,6 +1,7 @@
 #include "DelayEngine.h"
 
 #include "Angles.h"
+#include "ChunkRamps.h"
 #include "Distance.h"
 #include "Tempo.h"
 #include "WallSnap.h"
@@ -110,55 +111,6 @@ double peakToDb(double peak) noexcept
     return 20.0 * std::log10(std::min(peak, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
-// One voice's speaker ramps across a chunk, held in locals so the sample loop
-// neither reloads them nor walks silent channels: only the channels the ramp
-// touches this block are stepped and mixed into.
-struct ChunkRamps
-{
-    int count;
-    const unsigned char* channels;
-    float* stored;
-    float gain[maxChannels];
-    float step[maxChannels];
-    double* wet[maxChannels];
-
-    template <typename WetRows>
-    ChunkRamps(int liveCount, const unsigned char* liveChannels, float* gains, const float* steps,
-               WetRows& chunkWet) noexcept
-        : count(liveCount), channels(liveChannels), stored(gains)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            gain[i] = gains[channels[i]];
-            step[i] = steps[channels[i]];
-            wet[i] = chunkWet[channels[i]];
-        }
-    }
-
-    // Steps every ramp by one sample and adds the echo at the new gains.
-    void mix(int sample, double echo) noexcept
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            gain[i] += step[i];
-            wet[i][sample] += static_cast<double>(gain[i]) * echo;
-        }
-    }
-
-    // Steps every ramp by one sample without adding anything.
-    void advance() noexcept
-    {
-        for (int i = 0; i < count; ++i)
-            gain[i] += step[i];
-    }
-
-    // Where the ramps stand at the end of the chunk.
-    void store() const noexcept
-    {
-        for (int i = 0; i < count; ++i)
-            stored[channels[i]] = gain[i];
-    }
-};
 } // namespace
 
 const SpeakerGains& DelayEngine::PanCache::gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept
@@ -220,6 +172,15 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     }
 
     fadeIncrement = static_cast<float>(1.0 / std::max(fadeSeconds * sampleRate, 1.0));
+    chunkFadeStart = -1.0f;
+    kernels = &voiceKernels();
+    {
+        // Every particle gain glides with the same coefficient.
+        const double decay = 1.0 - particleGain[0].coefficient;
+        double power = 1.0;
+        for (auto& d : particleGainDecay)
+            d = power *= decay;
+    }
     for (auto& reader : readers)
         reader.snapTo(1.0);
     dryLevel.prepare(sampleRate, mixSeconds);
@@ -605,12 +566,12 @@ void DelayEngine::processChunk(float* const* channels, int offset, int numActive
     for (int c = 0; c < numActive; ++c)
     {
         const float* in = channels[c] + offset;
-        double* input = chunkInput[c];
-        double* wet = chunkWet[c];
+        float* input = chunkInput[c];
+        float* wet = chunkWet[c];
         for (int s = 0; s < n; ++s)
         {
-            input[s] = static_cast<double>(in[s]);
-            wet[s] = 0.0;
+            input[s] = in[s];
+            wet[s] = 0.0f;
         }
     }
 
@@ -644,8 +605,8 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
         Smoother& feedbackSmoother = channelFeedback[c];
         AirFilter& air = channelAir[c];
         const bool airEngaged = air.isEngaged();
-        const double* input = chunkInput[c];
-        double* wet = chunkWet[c];
+        const float* input = chunkInput[c];
+        float* wet = chunkWet[c];
         if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled())
         {
             // Nothing glides this chunk: the values step() would return.
@@ -656,7 +617,7 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
             for (int s = 0; s < n; ++s)
             {
                 const double y = line.read(d);
-                wet[s] = gain * y;
+                wet[s] = static_cast<float>(gain * y);
                 const double absorbed = airEngaged ? air.process(y) : y;
                 line.write(feedback * absorbed + input[s]);
             }
@@ -669,7 +630,7 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
             const double feedback = feedbackSmoother.step();
             // The echo leaves before the air filter: it colours only what is
             // fed back, so every repeat is darker than the one before.
-            wet[s] = gain * y;
+            wet[s] = static_cast<float>(gain * y);
             const double absorbed = airEngaged ? air.process(y) : y;
             line.write(feedback * absorbed + input[s]);
         }
@@ -688,7 +649,7 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
             frameInput[c] = chunkInput[c][s];
         routing.compute(frameInput, sources);
         for (int r = 0; r < numRoutingSources; ++r)
-            chunkSources[r][s] = sources[r];
+            chunkSources[r][s] = static_cast<float>(sources[r]);
     }
 
     // Every tap runs, on or not: a tap that is off still carries its routed
@@ -702,7 +663,7 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
         Smoother& feedbackSmoother = tapFeedback[j];
         AirFilter& air = tapAir[j];
         const bool airEngaged = air.isEngaged();
-        const double* source = chunkSources[tapSource[j]];
+        const float* source = chunkSources[tapSource[j]];
         ChunkRamps ramps(tapLive[j].count, tapLive[j].channels, tapSpeakerGains.gains[j],
                          tapSpeakerGains.steps[j], chunkWet);
 
@@ -746,132 +707,6 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
     }
 }
 
-// Whether no particle can read, during the next n samples, anything the
-// chunk writes: then each particle may run across the whole chunk and the
-// line be written afterwards. A gliding delay moves monotonically from its
-// current value to its target; a Doppler-free reader reads its target or the
-// position it fades from. The interpolator reads two samples past the
-// integer position, hence the margin.
-bool DelayEngine::particleReadsPrecedeChunk(int n) const noexcept
-{
-    const double shortestSafe = static_cast<double>(n) + 3.0;
-    for (int i = 0; i < numRunningParticles; ++i)
-    {
-        const int k = runningParticles[i];
-        const Smoother& delay = particleDelay[k];
-        const DopplerFreeReader& reader = readers[firstParticleReader + k];
-        const double shortest = std::min(std::min(delay.current, delay.target),
-                                         std::min(reader.position, reader.previousPosition));
-        if (! (shortest > shortestSafe))
-            return false;
-    }
-    return true;
-}
-
-void DelayEngine::runParticleVoices(int numActive, int n) noexcept
-{
-    if (! particleReadsPrecedeChunk(n))
-    {
-        runParticleVoicesPerSample(numActive, n);
-        return;
-    }
-
-    double frameInput[maxChannels] {};
-    for (int s = 0; s < n; ++s)
-    {
-        for (int c = 0; c < numActive; ++c)
-            frameInput[c] = chunkInput[c][s];
-        chunkLineInput[s] = routing.all(frameInput);
-        chunkRecirculation[s] = particleRecirculation.step();
-        chunkSum[s] = 0.0;
-    }
-
-    for (int i = 0; i < numRunningParticles; ++i)
-    {
-        const int k = runningParticles[i];
-        DopplerFreeReader& reader = readers[firstParticleReader + k];
-        Smoother& delay = particleDelay[k];
-        Smoother& gainSmoother = particleGain[k];
-        ChunkRamps ramps(particleLive[k].count, particleLive[k].channels, particleSpeakerGains.gains[k],
-                         particleSpeakerGains.steps[k], chunkWet);
-        const bool dopplerFree = settings.dopplerFree;
-        if (! dopplerFree && delay.isSettled() && gainSmoother.isSettled())
-        {
-            // Neither the delay nor the gain moves this chunk: the same values
-            // step() would return every sample, without the stepping.
-            const double d = flushTiny(delay.current);
-            const double g = flushTiny(gainSmoother.current);
-            reader.snapTo(d);
-            const DelayLine::View line = particleLine.view();
-            const double clamped = line.clampDelay(d);
-            const int firstIndex = particleLine.nextWriteIndex();
-            for (int s = 0; s < n; ++s)
-            {
-                const double echo = g * line.readClamped((firstIndex + s) & line.mask, clamped);
-                chunkSum[s] += echo;
-                ramps.mix(s, echo);
-            }
-        }
-        else
-        for (int s = 0; s < n; ++s)
-        {
-            const DelayLineAt line { particleLine, particleLine.indexAfter(s) };
-            const double y = dopplerFree ? reader.crossfade(line, delay.target, fadeIncrement)
-                                         : reader.follow(line, delay.step());
-            const double echo = gainSmoother.step() * y;
-            chunkSum[s] += echo;
-            ramps.mix(s, echo);
-        }
-        ramps.store();
-    }
-
-    const bool filterEngaged = particleLineFilter.isEngaged();
-    for (int s = 0; s < n; ++s)
-    {
-        double sum = chunkSum[s];
-        if (filterEngaged)
-            sum = particleLineFilter.process(sum);
-        particleLine.write(sum * chunkRecirculation[s] + chunkLineInput[s]);
-    }
-}
-
-// Delays shorter than the chunk: every particle may read what this chunk has
-// just written, so the particles run sample by sample.
-void DelayEngine::runParticleVoicesPerSample(int numActive, int n) noexcept
-{
-    double frameInput[maxChannels] {};
-    for (int s = 0; s < n; ++s)
-    {
-        for (int c = 0; c < numActive; ++c)
-            frameInput[c] = chunkInput[c][s];
-        const double input = routing.all(frameInput);
-        const double recirculation = particleRecirculation.step();
-
-        double sum = 0.0;
-        for (int r = 0; r < numRunningParticles; ++r)
-        {
-            const int k = runningParticles[r];
-            const double y = readVoice(particleLine, readers[firstParticleReader + k], particleDelay[k]);
-            const double echo = particleGain[k].step() * y;
-            sum += echo;
-
-            const LiveChannels& live = particleLive[k];
-            float* gains = particleSpeakerGains.gains[k];
-            const float* steps = particleSpeakerGains.steps[k];
-            for (int i = 0; i < live.count; ++i)
-            {
-                const int c = live.channels[i];
-                gains[c] += steps[c];
-                chunkWet[c][s] += static_cast<double>(gains[c]) * echo;
-            }
-        }
-
-        if (particleLineFilter.isEngaged())
-            sum = particleLineFilter.process(sum);
-        particleLine.write(sum * recirculation + input);
-    }
-}
-
 void DelayEngine::runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept
 {
     for (int s = 0; s < n; ++s)
@@ -883,7 +718,7 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
 
     for (int c = 0; c < numActive; ++c)
     {
-        const double* input = chunkInput[c];
+        const float* input = chunkInput[c];
         float* out = channels[c] + offset;
         double inPeak = inputPeak[c];
         double outPeak = outputPeak[c];
@@ -902,13 +737,13 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
         }
         else
         {
-            double* wetSum = chunkWet[c];
+            float* wetSum = chunkWet[c];
             if (lowCutEngaged)
                 for (int s = 0; s < n; ++s)
-                    wetSum[s] = lowCutFilters[c].highPass(wetSum[s]);
+                    wetSum[s] = static_cast<float>(lowCutFilters[c].highPass(wetSum[s]));
             if (highCutEngaged)
                 for (int s = 0; s < n; ++s)
-                    wetSum[s] = highCutFilters[c].lowPass(wetSum[s]);
+                    wetSum[s] = static_cast<float>(highCutFilters[c].lowPass(wetSum[s]));
             double wPeak = wetPeak[c];
             for (int s = 0; s < n; ++s)
             {
