@@ -16,6 +16,14 @@ namespace HWY_NAMESPACE
 namespace hn = hwy::HWY_NAMESPACE;
 using Floats = hn::ScalableTag<float>;
 
+// a x b + c rounded twice, never fused: every instruction set then computes
+// every sample bit for bit alike, so a render does not depend on the CPU.
+template <typename V>
+HWY_INLINE V mulAdd(V a, V b, V c)
+{
+    return hn::Add(hn::Mul(a, b), c);
+}
+
 void readFixed(const float* x, const float* w, float* y, int n) noexcept ORVANE_NONBLOCKING
 {
     const Floats d;
@@ -24,9 +32,9 @@ void readFixed(const float* x, const float* w, float* y, int n) noexcept ORVANE_
     for (int s = 0; s < n; s += lanes)
     {
         auto v = hn::Mul(w0, hn::LoadU(d, x + s));
-        v = hn::MulAdd(w1, hn::LoadU(d, x + s + 1), v);
-        v = hn::MulAdd(w2, hn::LoadU(d, x + s + 2), v);
-        v = hn::MulAdd(w3, hn::LoadU(d, x + s + 3), v);
+        v = mulAdd(w1, hn::LoadU(d, x + s + 1), v);
+        v = mulAdd(w2, hn::LoadU(d, x + s + 2), v);
+        v = mulAdd(w3, hn::LoadU(d, x + s + 3), v);
         hn::StoreU(v, d, y + s);
     }
 }
@@ -41,15 +49,15 @@ void readCrossfade(const float* xa, const float* wa, const float* xb, const floa
     for (int s = 0; s < n; s += lanes)
     {
         auto a = hn::Mul(a0, hn::LoadU(d, xa + s));
-        a = hn::MulAdd(a1, hn::LoadU(d, xa + s + 1), a);
-        a = hn::MulAdd(a2, hn::LoadU(d, xa + s + 2), a);
-        a = hn::MulAdd(a3, hn::LoadU(d, xa + s + 3), a);
+        a = mulAdd(a1, hn::LoadU(d, xa + s + 1), a);
+        a = mulAdd(a2, hn::LoadU(d, xa + s + 2), a);
+        a = mulAdd(a3, hn::LoadU(d, xa + s + 3), a);
         auto b = hn::Mul(b0, hn::LoadU(d, xb + s));
-        b = hn::MulAdd(b1, hn::LoadU(d, xb + s + 1), b);
-        b = hn::MulAdd(b2, hn::LoadU(d, xb + s + 2), b);
-        b = hn::MulAdd(b3, hn::LoadU(d, xb + s + 3), b);
+        b = mulAdd(b1, hn::LoadU(d, xb + s + 1), b);
+        b = mulAdd(b2, hn::LoadU(d, xb + s + 2), b);
+        b = mulAdd(b3, hn::LoadU(d, xb + s + 3), b);
         // a + fade (b - a): the faded-out head's share falls as the new one's rises.
-        hn::StoreU(hn::MulAdd(hn::LoadU(d, fade + s), hn::Sub(b, a), a), d, y + s);
+        hn::StoreU(mulAdd(hn::LoadU(d, fade + s), hn::Sub(b, a), a), d, y + s);
     }
 }
 
@@ -62,19 +70,21 @@ void sumAndMix(const float* y, float* sum, float* const* rows, const float* gain
         for (int s = 0; s < n; s += lanes)
             hn::StoreU(hn::Add(hn::LoadU(d, sum + s), hn::LoadU(d, y + s)), d, sum + s);
 
-    // Ramp position of each lane in the first vector: 1, 2, ... lanes.
-    const auto firstSteps = hn::Iota(d, 1.0f);
+    // The ramp's gain at sample s is gain + step (s + 1), computed afresh
+    // for every sample rather than summed step by step, so it is the same
+    // whatever the vector width.
     const auto lanesAsFloat = hn::Set(d, static_cast<float>(lanes));
     for (int i = 0; i < count; ++i)
     {
         float* row = rows[i];
         const auto step = hn::Set(d, steps[i]);
-        auto gain = hn::MulAdd(step, firstSteps, hn::Set(d, gains[i]));
-        const auto stride = hn::Mul(step, lanesAsFloat);
+        const auto gain = hn::Set(d, gains[i]);
+        auto position = hn::Iota(d, 1.0f);
         for (int s = 0; s < n; s += lanes)
         {
-            hn::StoreU(hn::MulAdd(gain, hn::LoadU(d, y + s), hn::LoadU(d, row + s)), d, row + s);
-            gain = hn::Add(gain, stride);
+            const auto g = mulAdd(step, position, gain);
+            hn::StoreU(mulAdd(g, hn::LoadU(d, y + s), hn::LoadU(d, row + s)), d, row + s);
+            position = hn::Add(position, lanesAsFloat);
         }
     }
 }
