@@ -168,10 +168,10 @@ private:
         double azimuth = 0.0;
         double elevation = 0.0;
         bool valid = false;
-        SpeakerGains gains {};
+        SparseGains gains {};
 
         // The gains for a direction, without any sub-silent speaker.
-        const SpeakerGains& gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept;
+        const SparseGains& gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept;
     };
     PanCache tapPans[numTaps];
     PanCache particlePans[maxParticles];
@@ -184,10 +184,15 @@ private:
         int count = 0;
         unsigned char channels[maxChannels] {};
 
-        void collect(const float* gains, const float* steps, int numActive) noexcept;
+        void collect(unsigned reached, int numActive) noexcept;
     };
     LiveChannels tapLive[numTaps];
     LiveChannels particleLive[maxParticles];
+    // The speakers each voice's ramp reaches (one bit per channel): gain,
+    // step or target not zero. All others are 0, so the block's ramp work
+    // walks these and the few a new direction adds.
+    unsigned tapSpeakersReached[numTaps] {};
+    unsigned particleSpeakersReached[maxParticles] {};
 
     // The last dB value converted and its result: gains are set every block
     // but rarely change, and a pow per voice per block adds up.
