@@ -17,18 +17,19 @@ constexpr int blockSize = 512;
 // by each block while it plays; before block `locateBlock` the host locates
 // to `locateTo`.
 juce::AudioBuffer<float> play(juce::AudioPluginInstance& plugin, TestTransport& transport,
-                              const juce::AudioBuffer<float>& input, int locateBlock = -1, juce::int64 locateTo = 0)
+                              const juce::AudioBuffer<float>& input, int locateBlock = -1, juce::int64 locateTo = 0,
+                              int size = blockSize)
 {
     juce::AudioBuffer<float> output(input);
     juce::MidiBuffer midi;
-    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    for (int start = 0; start < output.getNumSamples(); start += size)
     {
-        if (start == locateBlock * blockSize)
+        if (start == locateBlock * size)
             transport.position = locateTo;
-        juce::AudioBuffer<float> block(output.getArrayOfWritePointers(), output.getNumChannels(), start, blockSize);
+        juce::AudioBuffer<float> block(output.getArrayOfWritePointers(), output.getNumChannels(), start, size);
         plugin.processBlock(block, midi);
         if (transport.playing)
-            transport.position += blockSize;
+            transport.position += size;
     }
     return output;
 }
@@ -60,19 +61,19 @@ protected:
     // The transport reaches the bundle through the framework's hosting, as a
     // DAW's does. Rotating taps on 5.1, so that where the motion stands changes every
     // speaker's signal.
-    void prepareRotatingTaps(double speedHz)
+    void prepareRotatingTaps(double speedHz, int maxBlock = blockSize)
     {
-        prepare("5.1", rate, blockSize);
+        prepare("5.1", rate, maxBlock);
         setByText(parameter("Mode"), "TAPS");
         setByText(parameter("Motion"), "Rotate CW");
         setByText(parameter("Motion Speed"), juce::String(speedHz));
         plugin->setPlayHead(&transport);
     }
 
-    void prepareAgain()
+    void prepareAgain(int maxBlock = blockSize)
     {
         plugin->releaseResources();
-        plugin->prepareToPlay(rate, blockSize);
+        plugin->prepareToPlay(rate, maxBlock);
     }
 
     TestTransport transport;
@@ -145,4 +146,26 @@ TEST_F(TransportFollowing, ALocateMovesTheMotionWithItWithoutAClick)
     RecordProperty("differenceAfterLocate", juce::String(after).toStdString());
     RecordProperty("largestStep", juce::String(step).toStdString());
     RecordProperty("largestStepStraight", juce::String(steadyStep).toStdString());
+}
+
+// A host that sends more samples than it announced gets them processed in
+// pieces no longer than the announced maximum; each piece moves the taps to
+// its own place on the timeline, as blocks of that size would.
+TEST_F(TransportFollowing, BlocksAboveTheAnnouncedMaximumMoveOnWithTheTimeline)
+{
+    constexpr int announced = 64, sent = 4096;
+    prepareRotatingTaps(2.0, announced);
+    juce::AudioBuffer<float> clicks(6, 12 * sent);
+    clicks.clear();
+    for (int i = 0; i < clicks.getNumSamples(); i += 2400)
+        for (int ch = 0; ch < 6; ++ch)
+            clicks.setSample(ch, i, 0.5f);
+
+    transport.playing = true;
+    transport.position = 300000;
+    const auto asAnnounced = play(*plugin, transport, clicks, -1, 0, announced);
+    prepareAgain(announced);
+    transport.position = 300000;
+    const auto oversized = play(*plugin, transport, clicks, -1, 0, sent);
+    EXPECT_LT(largestDifference(asAnnounced, oversized, 0, clicks.getNumSamples()), 1e-6f);
 }
