@@ -30,7 +30,7 @@ wanted_patches() {
 }
 
 # The project's own fixes to the framework, each applied once to the cached
-# tree; fails, leaving the tree as it was, when a patch does not apply.
+# tree; fails when one does not apply (none of its hunks are then applied).
 apply_project_patches() {
     local p
     for p in "$PATCHES"/*.patch; do
