@@ -2,6 +2,7 @@
 
 #include "Angles.h"
 #include "ChunkRamps.h"
+#include "FixedRead.h"
 #include "Distance.h"
 #include "Tempo.h"
 #include "WallSnap.h"
@@ -149,7 +150,7 @@ void DelayEngine::LiveChannels::collect(unsigned reached, int numActive) noexcep
 {
     count = 0;
     const unsigned active = (1u << std::min(numActive, maxChannels)) - 1u;
-    for (unsigned m = reached & active; m != 0; m &= m - 1)
+    for (unsigned m = reached & active; m != 0 && count < maxChannels; m &= m - 1)
         channels[count++] = static_cast<unsigned char>(__builtin_ctz(m));
 }
 
@@ -636,6 +637,21 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
             const double gain = flushTiny(gainSmoother.current);
             const double feedback = flushTiny(feedbackSmoother.current);
             reader.snapTo(d);
+            if (readsPrecedeWrites(d, n))
+            {
+                // The whole chunk's reads come before its writes: read them
+                // at once, then run the loop.
+                const FixedRead read = fixedReadAt(line, line.nextWriteIndex(), d, 1.0);
+                kernels->readFixed(read.x, read.w, chunkEcho, n);
+                for (int s = 0; s < n; ++s)
+                {
+                    const double y = chunkEcho[s];
+                    wet[s] = static_cast<float>(gain * y);
+                    const double absorbed = airEngaged ? air.process(y) : y;
+                    line.write(feedback * absorbed + input[s]);
+                }
+                continue;
+            }
             for (int s = 0; s < n; ++s)
             {
                 const double y = line.read(d);
@@ -689,24 +705,29 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
         ChunkRamps ramps(tapLive[j].count, tapLive[j].channels, tapSpeakerGains.gains[j],
                          tapSpeakerGains.steps[j], chunkWet);
 
-        if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled())
+        if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled()
+            && readsPrecedeWrites(delay.current, n))
         {
-            // Nothing glides this chunk: the values step() would return.
+            // Nothing glides this chunk and its reads come before its writes:
+            // read the chunk at once, feed the line, then mix the echo along
+            // time with the tap's gain folded into its ramps.
             const double d = flushTiny(delay.current);
             const double gain = flushTiny(gainSmoother.current);
             const double feedback = flushTiny(feedbackSmoother.current);
             reader.snapTo(d);
+            const FixedRead read = fixedReadAt(line, line.nextWriteIndex(), d, 1.0);
+            kernels->readFixed(read.x, read.w, chunkEcho, n);
             for (int s = 0; s < n; ++s)
             {
-                const double y = line.read(d);
+                const double y = chunkEcho[s];
                 const double absorbed = airEngaged ? air.process(y) : y;
                 line.write(feedback * absorbed + source[s]);
-                // A silent tap adds nothing, not even 0 x a non-finite read.
-                if (gain != 0.0)
-                    ramps.mix(s, gain * y);
-                else
-                    ramps.advance();
             }
+            // A silent tap adds nothing, not even 0 x a non-finite read.
+            if (gain != 0.0)
+                ramps.mixChunkScaled(*kernels, chunkEcho, static_cast<float>(gain), n);
+            else
+                ramps.advanceChunk(n);
         }
         else
         {
@@ -733,21 +754,21 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
 {
     for (int s = 0; s < n; ++s)
     {
-        chunkDry[s] = dryLevel.step();
-        chunkWetLevel[s] = wetLevel.step();
-        chunkGain[s] = outputLevel.step();
+        chunkDry[s] = static_cast<float>(dryLevel.step());
+        chunkWetLevel[s] = static_cast<float>(wetLevel.step());
+        chunkGain[s] = static_cast<float>(outputLevel.step());
     }
 
     for (int c = 0; c < numActive; ++c)
     {
         const float* input = chunkInput[c];
         float* out = channels[c] + offset;
-        double inPeak = inputPeak[c];
-        double outPeak = outputPeak[c];
         if (c == lfeChannel)
         {
             // The LFE carries the dry input at full level or nothing; its echo
             // is discarded, since low-frequency effects are not meant to repeat.
+            double inPeak = inputPeak[c];
+            double outPeak = outputPeak[c];
             for (int s = 0; s < n; ++s)
             {
                 const double x = input[s];
@@ -756,31 +777,23 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
                 outPeak = std::max(outPeak, std::abs(output));
                 out[s] = static_cast<float>(output);
             }
+            inputPeak[c] = inPeak;
+            outputPeak[c] = outPeak;
+            continue;
         }
-        else
-        {
-            float* wetSum = chunkWet[c];
-            if (lowCutEngaged)
-                for (int s = 0; s < n; ++s)
-                    wetSum[s] = static_cast<float>(lowCutFilters[c].highPass(wetSum[s]));
-            if (highCutEngaged)
-                for (int s = 0; s < n; ++s)
-                    wetSum[s] = static_cast<float>(highCutFilters[c].lowPass(wetSum[s]));
-            double wPeak = wetPeak[c];
+        float* wetSum = chunkWet[c];
+        if (lowCutEngaged)
             for (int s = 0; s < n; ++s)
-            {
-                const double x = input[s];
-                const double wetOut = wetSum[s] * chunkWetLevel[s];
-                const double output = (x * chunkDry[s] + wetOut) * chunkGain[s];
-                wPeak = std::max(wPeak, std::abs(wetOut));
-                inPeak = std::max(inPeak, std::abs(x));
-                outPeak = std::max(outPeak, std::abs(output));
-                out[s] = static_cast<float>(output);
-            }
-            wetPeak[c] = wPeak;
-        }
-        inputPeak[c] = inPeak;
-        outputPeak[c] = outPeak;
+                wetSum[s] = static_cast<float>(lowCutFilters[c].highPass(wetSum[s]));
+        if (highCutEngaged)
+            for (int s = 0; s < n; ++s)
+                wetSum[s] = static_cast<float>(highCutFilters[c].lowPass(wetSum[s]));
+        float peaks[3] { static_cast<float>(wetPeak[c]), static_cast<float>(inputPeak[c]),
+                         static_cast<float>(outputPeak[c]) };
+        kernels->mixOutput(input, wetSum, chunkDry, chunkWetLevel, chunkGain, out, peaks, n);
+        wetPeak[c] = peaks[0];
+        inputPeak[c] = peaks[1];
+        outputPeak[c] = peaks[2];
     }
 }
 

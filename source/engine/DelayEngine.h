@@ -99,6 +99,9 @@ private:
     bool particleReadsPrecedeChunk(int n) const noexcept;
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept;
     double readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept;
+    // Whether a voice reading `delay` samples back reads nothing the next
+    // n samples write (the interpolator reaches two samples past its position).
+    static bool readsPrecedeWrites(double delay, int n) noexcept { return delay > static_cast<double>(n) + 3.0; }
 
     // Particle voices reading across a whole chunk (ParticleVoices.cpp).
     void renderParticleEcho(int k, int writeIndex, int n) noexcept;
@@ -119,7 +122,9 @@ private:
     alignas(64) float chunkFade[chunkStorage] {};
     alignas(64) float chunkGlide[chunkStorage] {};
     float chunkFadeStart = -1.0f; // the fade chunkFade was computed from
-    double chunkDry[chunkSize] {}, chunkWetLevel[chunkSize] {}, chunkGain[chunkSize] {};
+    alignas(64) float chunkDry[chunkStorage] {};
+    alignas(64) float chunkWetLevel[chunkStorage] {};
+    alignas(64) float chunkGain[chunkStorage] {};
     double chunkLineInput[chunkSize] {}, chunkRecirculation[chunkSize] {};
     // The particle gains' glide per sample: decay^(s + 1), s from 0.
     double particleGainDecay[chunkStorage] {};
