@@ -14,18 +14,18 @@ constexpr double degreesToRadians = pi / 180.0;
 constexpr double heightThresholdDegrees = 0.01;
 constexpr double silentPower = 1e-12;
 
-// cos and sin of t x 90 degrees for t in [0, 1], to about 1e-14: plenty for
-// gains that end up as floats, at a fraction of the cost of the library's
-// sincos, which a hundred voices call every block.
+// cos and sin of t x 90 degrees for t in [0, 1], to about 1e-9 (Taylor
+// series on the first eighth of a turn, the rest by symmetry): far finer
+// than the float gains they become, at a fraction of the cost of the
+// library's sincos, which a hundred voices would call every block.
 void quarterCircle(double t, double& cosine, double& sine) noexcept
 {
     const bool upperHalf = t > 0.5;
     const double x = (upperHalf ? 1.0 - t : t) * (pi / 2.0); // 0..pi/4
     const double x2 = x * x;
-    const double s = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0
-                     + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0)))))));
+    const double s = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0)))));
     const double c = 1.0 + x2 * (-0.5 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0
-                     + x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0)))))));
+                     + x2 * (-1.0 / 3628800.0)))));
     cosine = upperHalf ? s : c;
     sine = upperHalf ? c : s;
 }
@@ -85,6 +85,58 @@ void Panner::prepare(int kind) noexcept
     sortByAzimuth(heightSpeakers, numHeightSpeakers);
     setSpans(earSpeakers, numEarSpeakers);
     setSpans(heightSpeakers, numHeightSpeakers);
+    buildPairLookup(earSpeakers.data(), numEarSpeakers, earPairs);
+    buildPairLookup(heightSpeakers.data(), numHeightSpeakers, heightPairs);
+}
+
+// A step with no speaker inside it (nor within a rounding error of it) lies
+// wholly in one pair, the one the search finds for any direction in it.
+void Panner::buildPairLookup(const PanSpeaker* speakers, int count, PairLookup& lookup) noexcept
+{
+    constexpr double margin = 1e-6;
+    constexpr double stepDegrees = 1.0 / pairStepsPerDegree;
+    for (int b = 0; b < pairSteps; ++b)
+    {
+        const double from = -180.0 + b * stepDegrees;
+        const double to = from + stepDegrees;
+        lookup[b] = -1;
+        if (count < 2)
+            continue;
+        bool speakerInside = false;
+        for (int i = 0; i < count; ++i)
+        {
+            const double a = speakers[i].azimuth;
+            for (const double turn : { -360.0, 0.0, 360.0 })
+                speakerInside |= a + turn > from - margin && a + turn < to + margin;
+        }
+        if (speakerInside)
+            continue;
+        const RingPair pair = ringPair(speakers, count, from + 0.5 * stepDegrees);
+        if (pair.count != 2)
+            continue;
+        for (int i = 0; i < count; ++i)
+            if (speakers[i].channel == pair.channels[0])
+                lookup[b] = static_cast<signed char>(i);
+    }
+}
+
+Panner::RingPair Panner::lookUpPair(const PanSpeaker* speakers, int count, const PairLookup& lookup,
+                                    double azimuth) noexcept
+{
+    const double s = wrap180(azimuth);
+    const int step = std::clamp(static_cast<int>((s + 180.0) * pairStepsPerDegree), 0, pairSteps - 1);
+    const int i = lookup[step];
+    if (i < 0)
+        return ringPair(speakers, count, azimuth);
+    // The same arithmetic as the search, for the pair it would find.
+    RingPair pair;
+    const int j = i + 1 < count ? i + 1 : 0;
+    const double t = wrap180(s - speakers[i].azimuth) / speakers[i].span;
+    pair.count = 2;
+    pair.channels[0] = speakers[i].channel;
+    pair.channels[1] = speakers[j].channel;
+    quarterCircle(std::clamp(t, 0.0, 1.0), pair.gains[0], pair.gains[1]);
+    return pair;
 }
 
 SpeakerGains Panner::pan(double azimuth, double elevation) const noexcept
@@ -122,12 +174,12 @@ SparseGains Panner::panSparse(double azimuth, double elevation) const noexcept
     int channels[4] {};
     double gains[4] {};
     int count = 0;
-    const RingPair ear = ringPair(earSpeakers.data(), numEarSpeakers, azimuth);
+    const RingPair ear = lookUpPair(earSpeakers.data(), numEarSpeakers, earPairs, azimuth);
     double earWeight = 1.0, upWeight = 0.0;
     RingPair height;
     if (numHeightSpeakers > 0)
     {
-        height = ringPair(heightSpeakers.data(), numHeightSpeakers, azimuth);
+        height = lookUpPair(heightSpeakers.data(), numHeightSpeakers, heightPairs, azimuth);
         const double f = std::clamp(std::clamp(elevation, 0.0, 90.0) / std::max(heightElevation, 1.0), 0.0, 1.0);
         quarterCircle(f, earWeight, upWeight);
     }

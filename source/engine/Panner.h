@@ -62,6 +62,16 @@ public:
     };
     static RingPair ringPair(const PanSpeaker* speakers, int count, double azimuth) noexcept;
 
+    // Which pair of a ring a direction falls in, looked up by half-degree of
+    // azimuth: -1 where a speaker lies within the step and the search decides.
+    static constexpr int pairStepsPerDegree = 2;
+    static constexpr int pairSteps = 360 * pairStepsPerDegree;
+    using PairLookup = std::array<signed char, pairSteps>;
+    static void buildPairLookup(const PanSpeaker* speakers, int count, PairLookup& lookup) noexcept;
+    static RingPair lookUpPair(const PanSpeaker* speakers, int count, const PairLookup& lookup, double azimuth) noexcept;
+    PairLookup earPairs {};
+    PairLookup heightPairs {};
+
     // The law for layouts without a ring: each speaker weighted by the fourth
     // power of the cosine of its angle to the source.
     void directionalPan(double azimuth, double elevation, PanGains& gains) const noexcept;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 #include <string>
 
 using namespace orvane;
@@ -105,5 +106,44 @@ TEST(Panner, LayoutWithoutSpeakersProducesNothing)
         for (double az : { -180.0, 0.0, 90.0 })
             for (float g : p.pan(az, 30.0))
                 EXPECT_EQ(g, 0.0f) << "layout " << kind;
+    }
+}
+
+TEST(Panner, LookedUpPairsAreTheOnesTheSearchFinds)
+{
+    // The per-block pan looks the ring pair up by half-degree; every
+    // direction must give exactly the pair and gains of the full search,
+    // including directions on and a hair beside each speaker.
+    for (int kind = surround51; kind <= surround714; ++kind)
+    {
+        Panner p;
+        p.prepare(kind);
+        struct Ring
+        {
+            const PanSpeaker* speakers;
+            int count;
+            const Panner::PairLookup& lookup;
+        };
+        for (const Ring ring : { Ring { p.earSpeakers.data(), p.numEarSpeakers, p.earPairs },
+                                 Ring { p.heightSpeakers.data(), p.numHeightSpeakers, p.heightPairs } })
+        {
+            std::vector<double> directions;
+            for (double az = -540.0; az <= 540.0; az += 0.0137)
+                directions.push_back(az);
+            for (int i = 0; i < ring.count; ++i)
+                for (const double offset : { -1e-7, 0.0, 1e-7 })
+                    directions.push_back(ring.speakers[i].azimuth + offset);
+            for (const double az : directions)
+            {
+                const auto found = Panner::ringPair(ring.speakers, ring.count, az);
+                const auto looked = Panner::lookUpPair(ring.speakers, ring.count, ring.lookup, az);
+                ASSERT_EQ(looked.count, found.count) << "layout " << kind << " az " << az;
+                for (int k = 0; k < found.count; ++k)
+                {
+                    ASSERT_EQ(looked.channels[k], found.channels[k]) << "layout " << kind << " az " << az;
+                    ASSERT_EQ(looked.gains[k], found.gains[k]) << "layout " << kind << " az " << az;
+                }
+            }
+        }
     }
 }
