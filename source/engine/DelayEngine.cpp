@@ -608,6 +608,41 @@ void DelayEngine::processChunk(float* const* channels, int offset, int numActive
     runOutputStage(channels, offset, numActive, n);
 }
 
+// The delay a voice reads at throughout the chunk when it stands still (0
+// when it moves): a settled smoother, or with Doppler-free a reader with no
+// crossfade running or about to start. A settled voice's reader follows it.
+double DelayEngine::steadyReadDelay(DopplerFreeReader& reader, const Smoother& delay) const noexcept
+{
+    if (settings.dopplerFree)
+    {
+        const bool steady = reader.fade >= 1.0f
+                            && ! (std::abs(delay.target - reader.position) > DopplerFreeReader::jumpThresholdSamples);
+        return steady ? reader.position : 0.0;
+    }
+    if (! delay.isSettled())
+        return 0.0;
+    const double d = flushTiny(delay.current);
+    reader.snapTo(d);
+    return d;
+}
+
+// The chunk's echo (chunkEcho) through the voice's air filter, times the
+// feedback, plus the line's input, written into the line. The echo leaves
+// before the air filter: it colours only what is fed back, so every repeat
+// is darker than the one before.
+void DelayEngine::feedLineFromChunk(DelayLine& line, AirFilter& air, const float* input, double feedback,
+                                    int n) noexcept
+{
+    const float* absorbed = chunkEcho;
+    if (air.isEngaged())
+    {
+        air.processBlock(chunkEcho, chunkAbsorbed, n);
+        absorbed = chunkAbsorbed;
+    }
+    kernels->feedLine(absorbed, input, static_cast<float>(feedback), chunkLineFeed, n);
+    line.writeBlock(chunkLineFeed, n);
+}
+
 double DelayEngine::readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept
 {
     if (settings.dopplerFree)
@@ -630,35 +665,16 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
         const bool airEngaged = air.isEngaged();
         const float* input = chunkInput[c];
         float* wet = chunkWet[c];
-        if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled())
+        const double steadyDelay = steadyReadDelay(reader, delay);
+        if (steadyDelay > 0.0 && gainSmoother.isSettled() && feedbackSmoother.isSettled()
+            && readsPrecedeWrites(steadyDelay, n))
         {
-            // Nothing glides this chunk: the values step() would return.
-            const double d = flushTiny(delay.current);
-            const double gain = flushTiny(gainSmoother.current);
-            const double feedback = flushTiny(feedbackSmoother.current);
-            reader.snapTo(d);
-            if (readsPrecedeWrites(d, n))
-            {
-                // The whole chunk's reads come before its writes: read them
-                // at once, then run the loop.
-                const FixedRead read = fixedReadAt(line, line.nextWriteIndex(), d, 1.0);
-                kernels->readFixed(read.x, read.w, chunkEcho, n);
-                for (int s = 0; s < n; ++s)
-                {
-                    const double y = chunkEcho[s];
-                    wet[s] = static_cast<float>(gain * y);
-                    const double absorbed = airEngaged ? air.process(y) : y;
-                    line.write(feedback * absorbed + input[s]);
-                }
-                continue;
-            }
-            for (int s = 0; s < n; ++s)
-            {
-                const double y = line.read(d);
-                wet[s] = static_cast<float>(gain * y);
-                const double absorbed = airEngaged ? air.process(y) : y;
-                line.write(feedback * absorbed + input[s]);
-            }
+            // Nothing glides this chunk and its reads come before its writes:
+            // read the chunk at once, then feed the line.
+            const FixedRead read = fixedReadAt(line, line.nextWriteIndex(), steadyDelay, 1.0);
+            kernels->readFixed(read.x, read.w, chunkEcho, n);
+            kernels->scale(chunkEcho, static_cast<float>(flushTiny(gainSmoother.current)), wet, n);
+            feedLineFromChunk(line, air, input, flushTiny(feedbackSmoother.current), n);
             continue;
         }
         for (int s = 0; s < n; ++s)
@@ -705,24 +721,18 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
         ChunkRamps ramps(tapLive[j].count, tapLive[j].channels, tapSpeakerGains.gains[j],
                          tapSpeakerGains.steps[j], chunkWet);
 
-        if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled()
-            && readsPrecedeWrites(delay.current, n))
+        const double steadyDelay = steadyReadDelay(reader, delay);
+        if (steadyDelay > 0.0 && gainSmoother.isSettled() && feedbackSmoother.isSettled()
+            && readsPrecedeWrites(steadyDelay, n))
         {
             // Nothing glides this chunk and its reads come before its writes:
             // read the chunk at once, feed the line, then mix the echo along
             // time with the tap's gain folded into its ramps.
-            const double d = flushTiny(delay.current);
             const double gain = flushTiny(gainSmoother.current);
             const double feedback = flushTiny(feedbackSmoother.current);
-            reader.snapTo(d);
-            const FixedRead read = fixedReadAt(line, line.nextWriteIndex(), d, 1.0);
+            const FixedRead read = fixedReadAt(line, line.nextWriteIndex(), steadyDelay, 1.0);
             kernels->readFixed(read.x, read.w, chunkEcho, n);
-            for (int s = 0; s < n; ++s)
-            {
-                const double y = chunkEcho[s];
-                const double absorbed = airEngaged ? air.process(y) : y;
-                line.write(feedback * absorbed + source[s]);
-            }
+            feedLineFromChunk(line, air, source, feedback, n);
             // A silent tap adds nothing, not even 0 x a non-finite read.
             if (gain != 0.0)
                 ramps.mixChunkScaled(*kernels, chunkEcho, static_cast<float>(gain), n);

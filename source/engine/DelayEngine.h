@@ -99,6 +99,8 @@ private:
     bool particleReadsPrecedeChunk(int n) const noexcept;
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept;
     double readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept;
+    double steadyReadDelay(DopplerFreeReader& reader, const Smoother& delay) const noexcept;
+    void feedLineFromChunk(DelayLine& line, AirFilter& air, const float* input, double feedback, int n) noexcept;
     // Whether a voice reading `delay` samples back reads nothing the next
     // n samples write (the interpolator reaches two samples past its position).
     static bool readsPrecedeWrites(double delay, int n) noexcept { return delay > static_cast<double>(n) + 3.0; }
@@ -120,7 +122,8 @@ private:
     alignas(64) float chunkEcho[chunkStorage] {};
     alignas(64) float chunkSum[chunkStorage] {};
     alignas(64) float chunkFade[chunkStorage] {};
-    alignas(64) float chunkGlide[chunkStorage] {};
+    alignas(64) float chunkAbsorbed[chunkStorage] {};
+    alignas(64) float chunkLineFeed[chunkStorage] {};
     float chunkFadeStart = -1.0f; // the fade chunkFade was computed from
     alignas(64) float chunkDry[chunkStorage] {};
     alignas(64) float chunkWetLevel[chunkStorage] {};

@@ -105,6 +105,24 @@ public:
         writeIndex = (writeIndex + 1) & mask;
     }
 
+    // Writes n values that are already fit for the line (finite, within a
+    // float's range, tiny values flushed), as n calls of write() would.
+    void writeBlock(const float* values, int n) noexcept
+    {
+        const int size = mask + 1;
+        const int first = std::min(n, size - writeIndex);
+        std::copy(values, values + first, samples.begin() + writeIndex);
+        std::copy(values + first, values + n, samples.begin());
+        // The guard past the end repeats the line's first samples.
+        const int end = writeIndex + n;
+        if (writeIndex < guardSamples)
+            std::copy(samples.begin() + writeIndex, samples.begin() + std::min(end, guardSamples),
+                      samples.begin() + size + writeIndex);
+        if (end > size)
+            std::copy(samples.begin(), samples.begin() + std::min(end - size, guardSamples), samples.begin() + size);
+        writeIndex = end & mask;
+    }
+
     // The largest delay in samples that may be read.
     double maxDelay() const noexcept { return longestDelay; }
     int size() const noexcept { return mask + 1; }

@@ -50,6 +50,8 @@ public:
     void configure(double amount) noexcept ORVANE_NONBLOCKING;
     void clear() noexcept { state = 0.0; }
     double process(double x) noexcept;
+    // process() over a run of samples: y may be x.
+    void processBlock(const float* x, float* y, int n) noexcept;
 
     bool isEngaged() const noexcept { return engaged; }
     double cutoffHz() const noexcept { return cutoff; }
@@ -100,6 +102,22 @@ inline double AirFilter::process(double x) noexcept
     const double y = v + state;
     state = flushTinyAndNonFinite(y + v);
     return y;
+}
+
+inline void AirFilter::processBlock(const float* x, float* y, int n) noexcept
+{
+    // Line samples are finite, so within the run only tiny values need
+    // flushing; a state gone non-finite is caught once at the end.
+    double s = state;
+    const double c = coefficient;
+    for (int i = 0; i < n; ++i)
+    {
+        const double v = (static_cast<double>(x[i]) - s) * c;
+        const double out = v + s;
+        s = flushTiny(out + v);
+        y[i] = static_cast<float>(out);
+    }
+    state = flushTinyAndNonFinite(s);
 }
 
 } // namespace orvane

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 HWY_BEFORE_NAMESPACE();
 namespace orvane
@@ -138,8 +139,43 @@ void mixOutput(const float* x, const float* wet, const float* dry, const float* 
     peaks[2] = std::max(peaks[2], op);
 }
 
+float fitForLine(float v) noexcept
+{
+    const float magnitude = std::abs(v);
+    return magnitude >= 1e-24f && magnitude <= std::numeric_limits<float>::max() ? v : 0.0f;
+}
+
+void feedLine(const float* x, const float* input, float feedback, float* out, int n) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto fb = hn::Set(d, feedback);
+    const auto tiny = hn::Set(d, 1e-24f);
+    const auto largest = hn::Set(d, std::numeric_limits<float>::max());
+    int s = 0;
+    for (; s + lanes <= n; s += lanes)
+    {
+        const auto v = mulAdd(fb, hn::LoadU(d, x + s), hn::LoadU(d, input + s));
+        const auto magnitude = hn::Abs(v);
+        // Both comparisons fail for NaN.
+        const auto fit = hn::And(hn::Ge(magnitude, tiny), hn::Le(magnitude, largest));
+        hn::StoreU(hn::IfThenElseZero(fit, v), d, out + s);
+    }
+    for (; s < n; ++s)
+        out[s] = fitForLine(feedback * x[s] + input[s]);
+}
+
+void scale(const float* x, float gain, float* y, int n) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto g = hn::Set(d, gain);
+    for (int s = 0; s < n; s += lanes)
+        hn::StoreU(hn::Mul(g, hn::LoadU(d, x + s)), d, y + s);
+}
+
 extern const VoiceKernels kernels;
-const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix, &mixOutput };
+const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix, &feedLine, &scale, &mixOutput };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

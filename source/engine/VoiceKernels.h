@@ -27,6 +27,12 @@ struct VoiceKernels
     // one voice stepping once per sample.
     void (*sumAndMix)(const float* y, float* sum, float* const* rows, const float* gains, const float* steps,
                       int count, int n) ORVANE_NONBLOCKING;
+    // What a voice feeds back into its line: out[s] = feedback x[s] + input[s],
+    // with values that are not finite, beyond a float's range or below 1e-24
+    // written as 0, as DelayLine::write does. Writes exactly n samples.
+    void (*feedLine)(const float* x, const float* input, float feedback, float* out, int n) ORVANE_NONBLOCKING;
+    // y[s] = gain x[s].
+    void (*scale)(const float* x, float gain, float* y, int n) ORVANE_NONBLOCKING;
     // One output channel: out[s] = (x[s] dry[s] + wet[s] wetLevel[s]) gain[s],
     // exactly n samples written (out is the host's buffer). Raises peaks[0],
     // [1] and [2] to the largest |wet[s] wetLevel[s]|, |x[s]| and |out[s]|;
