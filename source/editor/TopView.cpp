@@ -53,10 +53,12 @@ void paintEchoGlows(juce::Graphics& g, juce::Point<float> c, float r, const Disp
             continue;
         const auto p = onPlan(c, speaker.azimuth, speaker.elevation, r);
         const float radius = 5.0f + 9.0f * level;
-        g.setColour(accent.withAlpha(0.10f + 0.30f * level));
+        // A light halo, so the speaker's name stays readable over it, with a
+        // firm ring whose size reads as the level.
+        g.setColour(accent.withAlpha(0.08f + 0.22f * level));
         g.fillEllipse(p.x - radius, p.y - radius, 2.0f * radius, 2.0f * radius);
-        g.setColour(accent.withAlpha(0.35f + 0.55f * level));
-        g.drawEllipse(p.x - radius, p.y - radius, 2.0f * radius, 2.0f * radius, 1.2f);
+        g.setColour(accent.withAlpha(0.55f + 0.45f * level));
+        g.drawEllipse(p.x - radius, p.y - radius, 2.0f * radius, 2.0f * radius, 1.6f);
     }
 }
 
@@ -107,10 +109,10 @@ void paintTaps(juce::Graphics& g, juce::Point<float> c, float r, const TopViewSc
             continue;
         const auto p = onPlan(c, s.tapAzimuth[t], s.tapElevation[t], r * voiceRing);
         const float level = gainLevel(s.tapGain[t]);
-        g.setColour(scene.accent.withAlpha(0.22f));
+        g.setColour(scene.accent.withAlpha(0.3f));
         g.drawLine(c.x, c.y, p.x, p.y, 1.0f);
-        g.setColour(scene.accent.withAlpha(0.35f + 0.45f * level));
-        g.fillEllipse(p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f);
+        g.setColour(scene.accent.withAlpha(0.45f + 0.45f * level));
+        g.fillEllipse(p.x - 4.0f, p.y - 4.0f, 8.0f, 8.0f);
     }
 
     const bool live = s.tapOn[selected];
