@@ -2,6 +2,8 @@
 
 #include "EditorPage.h"
 #include "Layouts.h"
+#include "ParamIds.h"
+#include "PluginEditor.h"
 #include "zwui.h"
 
 #include <cmath>
@@ -189,9 +191,8 @@ void paint(juce::Graphics& g, juce::Rectangle<float> area, const TopViewScene& s
 } // namespace topview
 
 //==============================================================================
-#include "PluginEditor.h"
-#include "ParamIds.h"
-
+// The editor's view: its snapshot, page and selection, and the selected tap's
+// own settings for when the engine shows no taps.
 void ZellwinOrvaneTavrineEditor::paintTopView(juce::Graphics& g, juce::Rectangle<float> area) const
 {
     TopViewScene scene;

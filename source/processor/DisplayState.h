@@ -2,6 +2,7 @@
 
 #include "EngineDisplay.h"
 
+#include <algorithm>
 #include <atomic>
 
 // What the editor shows of the running engine. The audio thread stores each
@@ -111,7 +112,7 @@ struct DisplayState
             tapGain[t].store(d.tapGain[t], relaxed);
         }
         // Only the particles in use: the rest are not drawn.
-        const int shown = d.particlesShown < 0 ? 0 : (d.particlesShown > orvane::maxParticles ? orvane::maxParticles : d.particlesShown);
+        const int shown = std::clamp(d.particlesShown, 0, orvane::maxParticles);
         for (int k = 0; k < shown; ++k)
         {
             particleAzimuth[k].store(d.particleAzimuth[k], relaxed);

@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "InkRecorder.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 using edtest::EditorTest;
