@@ -20,6 +20,7 @@ DEBIAN_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     clang-14 libclang-rt-14-dev clang-22 libclang-rt-22-dev
+    locales
 )
 
 as_root() {
@@ -38,6 +39,20 @@ install_packages() {
     else
         say "Debian packages present"
     fi
+    generate_test_locale
+}
+
+# The parameter texts are checked in a locale that writes decimals with a
+# comma, as a host running in German would.
+TEST_LOCALE=de_DE.UTF-8
+generate_test_locale() {
+    if locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+        return
+    fi
+    say "generating the $TEST_LOCALE locale for the tests"
+    as_root sed -i "s/^# *\($TEST_LOCALE UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$TEST_LOCALE UTF-8" /etc/locale.gen || echo "$TEST_LOCALE UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen >/dev/null
 }
 
 juce_dir() {

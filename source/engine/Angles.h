@@ -5,9 +5,24 @@
 namespace orvane
 {
 
-// Degrees wrapped to [0, 360).
+// Degrees wrapped to [0, 360). The angles the engine wraps are nearly always
+// within one turn of the range, where adding or subtracting 360 gives
+// exactly what fmod gives (the subtraction is exact there); fmod takes the rest.
 inline double wrap360(double degrees) noexcept
 {
+    if (degrees >= 0.0)
+    {
+        if (degrees < 360.0)
+            return degrees;
+        if (degrees < 720.0)
+            return degrees - 360.0;
+    }
+    else if (degrees >= -360.0)
+    {
+        // fmod leaves a value in (-360, 0) as it is, then 360 is added; -360
+        // itself wraps to 0.
+        return degrees > -360.0 ? degrees + 360.0 : 0.0;
+    }
     const double w = std::fmod(degrees, 360.0);
     return w < 0.0 ? w + 360.0 : w;
 }
@@ -18,11 +33,11 @@ inline double wrap180(double degrees) noexcept
     return wrap360(degrees + 180.0) - 180.0;
 }
 
-// The fractional part, in [0, 1) also for negative values.
+// The fractional part, in [0, 1) also for negative values: x - floor(x) is
+// exact, and for negative x rounds exactly as fmod(x, 1) + 1 does.
 inline double frac(double x) noexcept
 {
-    const double f = std::fmod(x, 1.0);
-    return f < 0.0 ? f + 1.0 : f;
+    return x - std::floor(x);
 }
 
 } // namespace orvane

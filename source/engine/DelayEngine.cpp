@@ -1,6 +1,7 @@
 #include "DelayEngine.h"
 
 #include "Angles.h"
+#include "ChunkRamps.h"
 #include "Distance.h"
 #include "Tempo.h"
 #include "WallSnap.h"
@@ -69,6 +70,9 @@ void aimRamp(SpeakerGainRamp ramp, const SpeakerGains& pan, int numSamples) noex
 
 constexpr SpeakerGains silentSpeakers {};
 
+// A particle fading out of use stops once its gain is below -120 dB.
+constexpr double silentParticleGain = 1e-6;
+
 void silenceRamp(SpeakerGainRamp ramp, int numSamples) noexcept
 {
     aimRamp(ramp, silentSpeakers, numSamples);
@@ -107,55 +111,6 @@ double peakToDb(double peak) noexcept
     return 20.0 * std::log10(std::min(peak, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
-// One voice's speaker ramps across a chunk, held in locals so the sample loop
-// neither reloads them nor walks silent channels: only the channels the ramp
-// touches this block are stepped and mixed into.
-struct ChunkRamps
-{
-    int count;
-    const unsigned char* channels;
-    float* stored;
-    float gain[maxChannels];
-    float step[maxChannels];
-    double* wet[maxChannels];
-
-    template <typename WetRows>
-    ChunkRamps(int liveCount, const unsigned char* liveChannels, float* gains, const float* steps,
-               WetRows& chunkWet) noexcept
-        : count(liveCount), channels(liveChannels), stored(gains)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            gain[i] = gains[channels[i]];
-            step[i] = steps[channels[i]];
-            wet[i] = chunkWet[channels[i]];
-        }
-    }
-
-    // Steps every ramp by one sample and adds the echo at the new gains.
-    void mix(int sample, double echo) noexcept
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            gain[i] += step[i];
-            wet[i][sample] += static_cast<double>(gain[i]) * echo;
-        }
-    }
-
-    // Steps every ramp by one sample without adding anything.
-    void advance() noexcept
-    {
-        for (int i = 0; i < count; ++i)
-            gain[i] += step[i];
-    }
-
-    // Where the ramps stand at the end of the chunk.
-    void store() const noexcept
-    {
-        for (int i = 0; i < count; ++i)
-            stored[channels[i]] = gain[i];
-    }
-};
 } // namespace
 
 const SpeakerGains& DelayEngine::PanCache::gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept
@@ -217,6 +172,15 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     }
 
     fadeIncrement = static_cast<float>(1.0 / std::max(fadeSeconds * sampleRate, 1.0));
+    chunkFadeStart = -1.0f;
+    kernels = &voiceKernels();
+    {
+        // Every particle gain glides with the same coefficient.
+        const double decay = 1.0 - particleGain[0].coefficient;
+        double power = 1.0;
+        for (auto& d : particleGainDecay)
+            d = power *= decay;
+    }
     for (auto& reader : readers)
         reader.snapTo(1.0);
     dryLevel.prepare(sampleRate, mixSeconds);
@@ -225,6 +189,8 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     particleRecirculation.prepare(sampleRate, recirculationSeconds);
     tapSpeakerGains.clear();
     particleSpeakerGains.clear();
+    std::fill(std::begin(particleRunning), std::end(particleRunning), false);
+    numRunningParticles = 0;
     for (auto& cache : tapPans)
         cache.valid = false;
     for (auto& cache : particlePans)
@@ -418,25 +384,41 @@ void DelayEngine::updateParticleTargets(int rampLength, bool voicesRun) noexcept
 
     // The most the particles together can lift the line's signal during this
     // block: each gain glides monotonically from where it is now to its
-    // target, so it never exceeds the larger of the two.
+    // target, so it never exceeds the larger of the two. Particles fading out
+    // still feed the line, so they count too.
     double gainBound = 0.0;
-    for (int k = 0; k < particlesInUse; ++k)
+    numRunningParticles = 0;
+    for (int k = 0; k < maxParticles; ++k)
     {
+        const bool inUse = k < particlesInUse;
+        if (! inUse && ! particleRunning[k])
+            continue; // stands still until the count reaches it
         const Particle& p = cloud.particles[k];
-        particleDelay[k].target = delaySamplesFor(p.time, particleLine);
-        particleGain[k].target = p.gain > silenceDb ? cloud.linearGains[k] : 0.0;
+        if (inUse)
+        {
+            particleDelay[k].target = delaySamplesFor(p.time, particleLine);
+            particleGain[k].target = p.gain > silenceDb ? cloud.linearGains[k] : 0.0;
+            if (! particleRunning[k])
+                startParticle(k);
+        }
+        else
+        {
+            // Past the count: fade out through the gain glide, then stop.
+            particleGain[k].target = 0.0;
+            if (std::abs(particleGain[k].current) < silentParticleGain)
+            {
+                stopParticle(k);
+                continue;
+            }
+        }
         gainBound += std::max(std::abs(particleGain[k].current), particleGain[k].target);
+        runningParticles[numRunningParticles++] = static_cast<unsigned char>(k);
 
+        // A fading particle keeps its direction, so it fades out in place
+        // at the gain glide's pace, whatever the block length.
         const double azimuth = voiceAzimuth(motion.azimuthOffset(particlePhases[k]), p.azimuth);
         const double elevation = voiceElevation(motion.elevationOffset(particlePhases[k]), p.elevation);
         aimRamp(particleSpeakerGains[k], particlePans[k].gainsFor(panner, azimuth, elevation), rampLength);
-    }
-    // Particles past the count are not read, so their smoothers and ramps
-    // stand still; their targets stay silent until the count reaches them.
-    for (int k = particlesInUse; k < maxParticles; ++k)
-    {
-        particleGain[k].target = 0.0;
-        silenceRamp(particleSpeakerGains[k], rampLength);
     }
 
     // Every particle reads the same line and their sum is fed back, so the
@@ -449,6 +431,32 @@ void DelayEngine::updateParticleTargets(int rampLength, bool voicesRun) noexcept
     particleRecirculation.target =
         std::min(cloud.recirculationTarget(settings.particleFeedback), feedback / std::max(1.0, gainBound));
     particleRecirculation.current = std::min(particleRecirculation.current, particleRecirculation.target);
+}
+
+// A particle entering use starts silent, already reading at its own delay:
+// a head gliding in from elsewhere, or a Doppler-free fade from one, would be
+// heard as a zip or a burst of the dry input. It fades in through its gain
+// glide and speaker ramps.
+void DelayEngine::startParticle(int k) noexcept
+{
+    particleRunning[k] = true;
+    particleGain[k].current = 0.0;
+    particleDelay[k].snapToTarget();
+    readers[firstParticleReader + k].snapTo(particleDelay[k].target);
+    auto ramp = particleSpeakerGains[k];
+    for (int c = 0; c < maxChannels; ++c)
+        ramp.gains[c] = ramp.steps[c] = ramp.targets[c] = 0.0f;
+}
+
+// Below -120 dB a fading particle is silence: it stops reading and mixing,
+// and leaves nothing behind for the next time it is used.
+void DelayEngine::stopParticle(int k) noexcept
+{
+    particleRunning[k] = false;
+    particleGain[k].current = 0.0;
+    auto ramp = particleSpeakerGains[k];
+    for (int c = 0; c < maxChannels; ++c)
+        ramp.gains[c] = ramp.steps[c] = ramp.targets[c] = 0.0f;
 }
 
 void DelayEngine::updateToneFilters() noexcept
@@ -522,8 +530,11 @@ void DelayEngine::prepareSpatialVoices(int numActive) noexcept
                 tapLive[j].collect(tapSpeakerGains.gains[j], tapSpeakerGains.steps[j], numActive);
             break;
         case 2:
-            for (int k = 0; k < particlesInUse; ++k)
+            for (int i = 0; i < numRunningParticles; ++i)
+            {
+                const int k = runningParticles[i];
                 particleLive[k].collect(particleSpeakerGains.gains[k], particleSpeakerGains.steps[k], numActive);
+            }
             break;
         default: break;
     }
@@ -555,12 +566,12 @@ void DelayEngine::processChunk(float* const* channels, int offset, int numActive
     for (int c = 0; c < numActive; ++c)
     {
         const float* in = channels[c] + offset;
-        double* input = chunkInput[c];
-        double* wet = chunkWet[c];
+        float* input = chunkInput[c];
+        float* wet = chunkWet[c];
         for (int s = 0; s < n; ++s)
         {
-            input[s] = static_cast<double>(in[s]);
-            wet[s] = 0.0;
+            input[s] = in[s];
+            wet[s] = 0.0f;
         }
     }
 
@@ -594,8 +605,8 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
         Smoother& feedbackSmoother = channelFeedback[c];
         AirFilter& air = channelAir[c];
         const bool airEngaged = air.isEngaged();
-        const double* input = chunkInput[c];
-        double* wet = chunkWet[c];
+        const float* input = chunkInput[c];
+        float* wet = chunkWet[c];
         if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled())
         {
             // Nothing glides this chunk: the values step() would return.
@@ -606,7 +617,7 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
             for (int s = 0; s < n; ++s)
             {
                 const double y = line.read(d);
-                wet[s] = gain * y;
+                wet[s] = static_cast<float>(gain * y);
                 const double absorbed = airEngaged ? air.process(y) : y;
                 line.write(feedback * absorbed + input[s]);
             }
@@ -619,7 +630,7 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
             const double feedback = feedbackSmoother.step();
             // The echo leaves before the air filter: it colours only what is
             // fed back, so every repeat is darker than the one before.
-            wet[s] = gain * y;
+            wet[s] = static_cast<float>(gain * y);
             const double absorbed = airEngaged ? air.process(y) : y;
             line.write(feedback * absorbed + input[s]);
         }
@@ -638,7 +649,7 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
             frameInput[c] = chunkInput[c][s];
         routing.compute(frameInput, sources);
         for (int r = 0; r < numRoutingSources; ++r)
-            chunkSources[r][s] = sources[r];
+            chunkSources[r][s] = static_cast<float>(sources[r]);
     }
 
     // Every tap runs, on or not: a tap that is off still carries its routed
@@ -652,7 +663,7 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
         Smoother& feedbackSmoother = tapFeedback[j];
         AirFilter& air = tapAir[j];
         const bool airEngaged = air.isEngaged();
-        const double* source = chunkSources[tapSource[j]];
+        const float* source = chunkSources[tapSource[j]];
         ChunkRamps ramps(tapLive[j].count, tapLive[j].channels, tapSpeakerGains.gains[j],
                          tapSpeakerGains.steps[j], chunkWet);
 
@@ -696,129 +707,6 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
     }
 }
 
-// Whether no particle can read, during the next n samples, anything the
-// chunk writes: then each particle may run across the whole chunk and the
-// line be written afterwards. A gliding delay moves monotonically from its
-// current value to its target; a Doppler-free reader reads its target or the
-// position it fades from. The interpolator reads two samples past the
-// integer position, hence the margin.
-bool DelayEngine::particleReadsPrecedeChunk(int n) const noexcept
-{
-    const double shortestSafe = static_cast<double>(n) + 3.0;
-    for (int k = 0; k < particlesInUse; ++k)
-    {
-        const Smoother& delay = particleDelay[k];
-        const DopplerFreeReader& reader = readers[firstParticleReader + k];
-        const double shortest = std::min(std::min(delay.current, delay.target),
-                                         std::min(reader.position, reader.previousPosition));
-        if (! (shortest > shortestSafe))
-            return false;
-    }
-    return true;
-}
-
-void DelayEngine::runParticleVoices(int numActive, int n) noexcept
-{
-    if (! particleReadsPrecedeChunk(n))
-    {
-        runParticleVoicesPerSample(numActive, n);
-        return;
-    }
-
-    double frameInput[maxChannels] {};
-    for (int s = 0; s < n; ++s)
-    {
-        for (int c = 0; c < numActive; ++c)
-            frameInput[c] = chunkInput[c][s];
-        chunkLineInput[s] = routing.all(frameInput);
-        chunkRecirculation[s] = particleRecirculation.step();
-        chunkSum[s] = 0.0;
-    }
-
-    for (int k = 0; k < particlesInUse; ++k)
-    {
-        DopplerFreeReader& reader = readers[firstParticleReader + k];
-        Smoother& delay = particleDelay[k];
-        Smoother& gainSmoother = particleGain[k];
-        ChunkRamps ramps(particleLive[k].count, particleLive[k].channels, particleSpeakerGains.gains[k],
-                         particleSpeakerGains.steps[k], chunkWet);
-        const bool dopplerFree = settings.dopplerFree;
-        if (! dopplerFree && delay.isSettled() && gainSmoother.isSettled())
-        {
-            // Neither the delay nor the gain moves this chunk: the same values
-            // step() would return every sample, without the stepping.
-            const double d = flushTiny(delay.current);
-            const double g = flushTiny(gainSmoother.current);
-            reader.snapTo(d);
-            const DelayLine::View line = particleLine.view();
-            const double clamped = line.clampDelay(d);
-            const int firstIndex = particleLine.nextWriteIndex();
-            for (int s = 0; s < n; ++s)
-            {
-                const double echo = g * line.readClamped((firstIndex + s) & line.mask, clamped);
-                chunkSum[s] += echo;
-                ramps.mix(s, echo);
-            }
-        }
-        else
-        for (int s = 0; s < n; ++s)
-        {
-            const DelayLineAt line { particleLine, particleLine.indexAfter(s) };
-            const double y = dopplerFree ? reader.crossfade(line, delay.target, fadeIncrement)
-                                         : reader.follow(line, delay.step());
-            const double echo = gainSmoother.step() * y;
-            chunkSum[s] += echo;
-            ramps.mix(s, echo);
-        }
-        ramps.store();
-    }
-
-    const bool filterEngaged = particleLineFilter.isEngaged();
-    for (int s = 0; s < n; ++s)
-    {
-        double sum = chunkSum[s];
-        if (filterEngaged)
-            sum = particleLineFilter.process(sum);
-        particleLine.write(sum * chunkRecirculation[s] + chunkLineInput[s]);
-    }
-}
-
-// Delays shorter than the chunk: every particle may read what this chunk has
-// just written, so the particles run sample by sample.
-void DelayEngine::runParticleVoicesPerSample(int numActive, int n) noexcept
-{
-    double frameInput[maxChannels] {};
-    for (int s = 0; s < n; ++s)
-    {
-        for (int c = 0; c < numActive; ++c)
-            frameInput[c] = chunkInput[c][s];
-        const double input = routing.all(frameInput);
-        const double recirculation = particleRecirculation.step();
-
-        double sum = 0.0;
-        for (int k = 0; k < particlesInUse; ++k)
-        {
-            const double y = readVoice(particleLine, readers[firstParticleReader + k], particleDelay[k]);
-            const double echo = particleGain[k].step() * y;
-            sum += echo;
-
-            const LiveChannels& live = particleLive[k];
-            float* gains = particleSpeakerGains.gains[k];
-            const float* steps = particleSpeakerGains.steps[k];
-            for (int i = 0; i < live.count; ++i)
-            {
-                const int c = live.channels[i];
-                gains[c] += steps[c];
-                chunkWet[c][s] += static_cast<double>(gains[c]) * echo;
-            }
-        }
-
-        if (particleLineFilter.isEngaged())
-            sum = particleLineFilter.process(sum);
-        particleLine.write(sum * recirculation + input);
-    }
-}
-
 void DelayEngine::runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept
 {
     for (int s = 0; s < n; ++s)
@@ -830,7 +718,7 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
 
     for (int c = 0; c < numActive; ++c)
     {
-        const double* input = chunkInput[c];
+        const float* input = chunkInput[c];
         float* out = channels[c] + offset;
         double inPeak = inputPeak[c];
         double outPeak = outputPeak[c];
@@ -849,13 +737,13 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
         }
         else
         {
-            double* wetSum = chunkWet[c];
+            float* wetSum = chunkWet[c];
             if (lowCutEngaged)
                 for (int s = 0; s < n; ++s)
-                    wetSum[s] = lowCutFilters[c].highPass(wetSum[s]);
+                    wetSum[s] = static_cast<float>(lowCutFilters[c].highPass(wetSum[s]));
             if (highCutEngaged)
                 for (int s = 0; s < n; ++s)
-                    wetSum[s] = highCutFilters[c].lowPass(wetSum[s]);
+                    wetSum[s] = static_cast<float>(highCutFilters[c].lowPass(wetSum[s]));
             double wPeak = wetPeak[c];
             for (int s = 0; s < n; ++s)
             {

@@ -13,6 +13,7 @@
 #include "Routing.h"
 #include "Smoother.h"
 #include "SpeakerGainRamp.h"
+#include "VoiceKernels.h"
 
 #include <limits>
 
@@ -69,6 +70,8 @@ private:
     void handOverFromDopplerFree() noexcept;
     void snapToTargets() noexcept;
     void prepareSpatialVoices(int numActive) noexcept;
+    void startParticle(int k) noexcept;
+    void stopParticle(int k) noexcept;
     double nominalTimeMs(double timeMs, int division, int timing) const noexcept;
     double delaySamplesFor(double timeMs, const DelayLine& line) const noexcept;
 
@@ -89,14 +92,30 @@ private:
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept;
     double readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept;
 
+    // Particle voices reading across a whole chunk (ParticleVoices.cpp).
+    void renderParticleEcho(int k, int writeIndex, int n) noexcept;
+    void renderParticleCrossfade(int k, int writeIndex, int n) noexcept;
+    void renderParticleGlide(int k, int n) noexcept;
+    void applyGainGlide(Smoother& gain, int n) noexcept;
+    const float* fadeWeightsFrom(float fade, int n) noexcept;
+
     // Chunk scratch: the input read before anything is written (the buffer
     // is processed in place), the wet sums, per-sample values shared by all
-    // channels or voices.
-    double chunkInput[maxChannels][chunkSize] {};
-    double chunkWet[maxChannels][chunkSize] {};
-    double chunkSources[numRoutingSources][chunkSize] {};
+    // channels or voices. The float rows have room for the kernels' padding.
+    static constexpr int chunkStorage = chunkSize + kernelBlockPadding;
+    alignas(64) float chunkInput[maxChannels][chunkStorage] {};
+    alignas(64) float chunkWet[maxChannels][chunkStorage] {};
+    alignas(64) float chunkSources[numRoutingSources][chunkStorage] {};
+    alignas(64) float chunkEcho[chunkStorage] {};
+    alignas(64) float chunkSum[chunkStorage] {};
+    alignas(64) float chunkFade[chunkStorage] {};
+    alignas(64) float chunkGlide[chunkStorage] {};
+    float chunkFadeStart = -1.0f; // the fade chunkFade was computed from
     double chunkDry[chunkSize] {}, chunkWetLevel[chunkSize] {}, chunkGain[chunkSize] {};
-    double chunkLineInput[chunkSize] {}, chunkRecirculation[chunkSize] {}, chunkSum[chunkSize] {};
+    double chunkLineInput[chunkSize] {}, chunkRecirculation[chunkSize] {};
+    // The particle gains' glide per sample: decay^(s + 1), s from 0.
+    double particleGainDecay[chunkStorage] {};
+    const VoiceKernels* kernels = nullptr;
 
     // End of block.
     void updateDisplay(int numActive) noexcept;
@@ -197,6 +216,12 @@ private:
     // Per-block decisions the sample loop reads.
     int tapSource[numTaps] {};
     int particlesInUse = 0;
+    // The particles that sound: those in use and those still fading out
+    // after the count dropped below them, in ascending order so the wet sums
+    // receive them in the same order every sample.
+    bool particleRunning[maxParticles] {};
+    unsigned char runningParticles[maxParticles] {};
+    int numRunningParticles = 0;
     bool lowCutEngaged = false;
     bool highCutEngaged = false;
     int lfeChannel = -1;

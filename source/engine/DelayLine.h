@@ -23,7 +23,7 @@ public:
         int size = lookAheadSamples;
         while (static_cast<double>(size) < wanted)
             size *= 2;
-        samples.assign(static_cast<std::size_t>(size), 0.0f);
+        samples.assign(static_cast<std::size_t>(size + guardSamples), 0.0f);
         mask = size - 1;
         writeIndex = 0;
         longestDelay = static_cast<double>(size - lookAheadSamples);
@@ -84,6 +84,12 @@ public:
     };
     View view() const noexcept { return { samples.data(), mask, longestDelay }; }
 
+    // Reading many samples in a row without wrapping: the first `guardSamples`
+    // samples of the line are kept again past its end, so from any index in
+    // 0..size() that many samples follow contiguously.
+    static constexpr int guardSamples = 160;
+    const float* contiguousFrom(int index) const noexcept { return samples.data() + index; }
+
     // Where the next write goes, and the position `ahead` writes later.
     int nextWriteIndex() const noexcept { return writeIndex; }
     int indexAfter(int ahead) const noexcept { return (writeIndex + ahead) & mask; }
@@ -92,7 +98,10 @@ public:
     void write(double value) noexcept
     {
         constexpr double largestFloat = std::numeric_limits<float>::max();
-        samples[static_cast<std::size_t>(writeIndex)] = static_cast<float>(flushTinyAndNonFinite(value, largestFloat));
+        const float v = static_cast<float>(flushTinyAndNonFinite(value, largestFloat));
+        samples[static_cast<std::size_t>(writeIndex)] = v;
+        if (writeIndex < guardSamples)
+            samples[static_cast<std::size_t>(writeIndex + mask + 1)] = v;
         writeIndex = (writeIndex + 1) & mask;
     }
 
@@ -104,7 +113,7 @@ private:
     // The interpolator reads up to two samples past the integer position.
     static constexpr int lookAheadSamples = 4;
 
-    std::vector<float> samples = std::vector<float>(lookAheadSamples, 0.0f);
+    std::vector<float> samples = std::vector<float>(lookAheadSamples + guardSamples, 0.0f);
     int mask = lookAheadSamples - 1;
     int writeIndex = 0;
     double longestDelay = 1.0; // an unprepared line reads silence one sample back

@@ -14,6 +14,22 @@ constexpr double degreesToRadians = pi / 180.0;
 constexpr double heightThresholdDegrees = 0.01;
 constexpr double silentPower = 1e-12;
 
+// cos and sin of t x 90 degrees for t in [0, 1], to about 1e-14: plenty for
+// gains that end up as floats, at a fraction of the cost of the library's
+// sincos, which a hundred voices call every block.
+void quarterCircle(double t, double& cosine, double& sine) noexcept
+{
+    const bool upperHalf = t > 0.5;
+    const double x = (upperHalf ? 1.0 - t : t) * (pi / 2.0); // 0..pi/4
+    const double x2 = x * x;
+    const double s = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0
+                     + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0)))))));
+    const double c = 1.0 + x2 * (-0.5 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0
+                     + x2 * (-1.0 / 3628800.0 + x2 * (1.0 / 479001600.0 + x2 * (-1.0 / 87178291200.0)))))));
+    cosine = upperHalf ? s : c;
+    sine = upperHalf ? c : s;
+}
+
 // Stable, so speakers at the same azimuth keep their channel order.
 void sortByAzimuth(std::array<PanSpeaker, maxChannels>& speakers, int count) noexcept
 {
@@ -29,10 +45,18 @@ void sortByAzimuth(std::array<PanSpeaker, maxChannels>& speakers, int count) noe
         speakers[j + 1] = s;
     }
 }
+void setSpans(std::array<PanSpeaker, maxChannels>& speakers, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        speakers[i].span = wrap180(speakers[(i + 1) % count].azimuth - speakers[i].azimuth);
+}
 } // namespace
 
 void Panner::prepare(int kind) noexcept
 {
+    if (prepared && kind == layoutKind)
+        return;
+    prepared = true;
     layoutKind = kind;
     numChannels = channelCount(kind);
     numEarSpeakers = 0;
@@ -59,6 +83,8 @@ void Panner::prepare(int kind) noexcept
 
     sortByAzimuth(earSpeakers, numEarSpeakers);
     sortByAzimuth(heightSpeakers, numHeightSpeakers);
+    setSpans(earSpeakers, numEarSpeakers);
+    setSpans(heightSpeakers, numHeightSpeakers);
 }
 
 SpeakerGains Panner::pan(double azimuth, double elevation) const noexcept
@@ -82,9 +108,8 @@ SpeakerGains Panner::pan(double azimuth, double elevation) const noexcept
             // At the height speakers' own elevation everything is on the
             // height ring; below it the two rings share a constant-power fade.
             const double f = std::clamp(std::clamp(elevation, 0.0, 90.0) / std::max(heightElevation, 1.0), 0.0, 1.0);
-            const double theta = f * pi / 2.0;
-            const double ear = std::cos(theta);
-            const double up = std::sin(theta);
+            double ear = 1.0, up = 0.0;
+            quarterCircle(f, ear, up);
             for (int c = 0; c < maxChannels; ++c)
                 gains[c] = gains[c] * ear + height[c] * up;
         }
@@ -110,8 +135,8 @@ void Panner::ringPan(const PanSpeaker* speakers, int count, double azimuth, PanG
     const double s = wrap180(azimuth);
     for (int i = 0; i < count; ++i)
     {
-        const int j = (i + 1) % count;
-        const double span = wrap180(speakers[j].azimuth - speakers[i].azimuth);
+        const int j = i + 1 < count ? i + 1 : 0;
+        const double span = speakers[i].span;
         if (std::abs(span) < 1e-9)
             continue;
         const double t = wrap180(s - speakers[i].azimuth) / span;
@@ -120,8 +145,7 @@ void Panner::ringPan(const PanSpeaker* speakers, int count, double azimuth, PanG
         if (t >= -1e-9 && t <= 1.000000001)
         {
             const double tc = std::clamp(t, 0.0, 1.0);
-            gains[speakers[i].channel] = std::cos(tc * pi / 2.0);
-            gains[speakers[j].channel] = std::sin(tc * pi / 2.0);
+            quarterCircle(tc, gains[speakers[i].channel], gains[speakers[j].channel]);
             return;
         }
     }

@@ -22,21 +22,24 @@ struct PanSpeaker
 {
     int channel = 0;
     double azimuth = 0.0;
+    // Degrees from this speaker to the next one round the ring.
+    double span = 0.0;
 };
 
 class Panner
 {
 public:
-    // Rebuilds the speaker rings; cheap enough to run every block.
+    // Builds the speaker rings of a layout; nothing to do when it is the
+    // one already prepared, so it may run every block.
     void prepare(int kind) noexcept ORVANE_NONBLOCKING;
 
     // Unit-power gains for a source at azimuth / elevation in degrees; all
     // zero for a layout without speakers. The LFE never receives any.
     SpeakerGains pan(double azimuth, double elevation) const noexcept ORVANE_NONBLOCKING;
 
-    // Pairwise constant-power pan over count speakers sorted by azimuth; the
-    // pair from the last speaker back to the first closes the ring. Writes
-    // every entry of gains.
+    // Pairwise constant-power pan over count speakers sorted by azimuth (with
+    // their spans set); the pair from the last speaker back to the first
+    // closes the ring. Writes every entry of gains.
     static void ringPan(const PanSpeaker* speakers, int count, double azimuth, PanGains& gains) noexcept;
 
     // The law for layouts without a ring: each speaker weighted by the fourth
@@ -47,6 +50,7 @@ public:
     static void normalisePower(PanGains& gains) noexcept;
 
     int layoutKind = stereo;
+    bool prepared = false;
     int numChannels = 0;
     std::array<PanSpeaker, maxChannels> earSpeakers {};
     int numEarSpeakers = 0;

@@ -1,8 +1,7 @@
 #include "Parameters.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <sstream>
 
 namespace Parameters
 {
@@ -175,27 +174,34 @@ juce::StringArray motionTypeNames() { return { "Static", "Rotate CW", "Rotate CC
 juce::StringArray particlePatternNames() { return { "Sphere", "Horizontal", "Vertical", "Soundscape 3D" }; }
 juce::StringArray particleDistributionNames() { return { "Linear", "Gaussian" }; }
 
+namespace
+{
+// Numbers in parameter texts are the same in every host: a point before the
+// decimals and no grouping, whatever locale the host process runs in (a
+// comma there would read back as a different number). std::to_chars is
+// defined to ignore the locale, unlike printf and streams.
+juce::String numberText(double value, std::chars_format format, int precision)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof(text), value, format, precision);
+    return juce::String(text, static_cast<size_t>(result.ptr - text));
+}
+} // namespace
+
 juce::String unitText(float value, int digits, const juce::String& unit)
 {
     value += 0.0f; // turns -0 into 0: never show "-0"
-    if (digits <= 0)
-    {
-        std::ostringstream stream; // six significant digits, no trailing zeros
-        stream << value;
-        return juce::String(stream.str()) + " " + unit;
-    }
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.*f", digits, (double) value);
-    return juce::String(text) + " " + unit;
+    // With no digits asked for: six significant digits, no trailing zeros.
+    const auto number = digits <= 0 ? numberText((double) value, std::chars_format::general, 6)
+                                    : numberText((double) value, std::chars_format::fixed, digits);
+    return number + " " + unit;
 }
 
 juce::String gainText(float value)
 {
     if (value <= silenceDb)
         return "-inf";
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.1f", (double) value);
-    return text;
+    return numberText((double) value, std::chars_format::fixed, 1);
 }
 
 juce::NormalisableRange<float> delayTimeRange()

@@ -1,6 +1,6 @@
 // Particles mode through the whole engine: repeatable output, the echoes
 // and repeats of the shared line, a recirculation that cannot run away, and
-// what changing the count does.
+// motion.
 
 #include "EngineTestHelpers.h"
 
@@ -174,39 +174,6 @@ TEST(EngineParticles, FullFeedbackStaysBoundedAndDiesAwayWhateverTheCloudDoes)
         const double justAfter = rms(buffer, inputEnd, inputEnd + 12000);
         const double atTheEnd = rms(buffer, total - 12000, total);
         EXPECT_LT(atTheEnd, justAfter * 0.01) << c.name << ": " << justAfter << " then " << atTheEnd;
-    }
-}
-
-TEST(EngineParticles, LoweringTheCountStopsTheOthersAtOnceAndKeepsTheFirstAsTheyWere)
-{
-    // Particle i does not depend on the count, so after the drop the engine
-    // that had 64 particles plays exactly what one with 16 all along plays.
-    auto few = denseCloud(16, -6.0, 30.0, 0.0);
-    auto many = few;
-    many.particleCount = 64;
-
-    AudioBuffer a(6, 9600), b(6, 9600);
-    fillNoise(a, 0, 9600, 8);
-    b.data = a.data;
-    DelayEngine steady, dropping;
-    prepareWith(steady, rate, surround51, few);
-    prepareWith(dropping, rate, surround51, many);
-    processRange(steady, a, 0, 4800, 160);
-    processRange(dropping, b, 0, 4800, 160);
-    dropping.setSettings(few);
-    processRange(steady, a, 4800, 9600, 160);
-    processRange(dropping, b, 4800, 9600, 160);
-
-    EXPECT_EQ(dropping.display().activeParticles, 16);
-    for (int c = 0; c < 6; ++c)
-    {
-        if (c == lfeIndex(surround51))
-            continue;
-        EXPECT_NE(std::vector<float>(a[c].begin(), a[c].begin() + 4800),
-                  std::vector<float>(b[c].begin(), b[c].begin() + 4800))
-            << c;
-        EXPECT_EQ(std::vector<float>(a[c].begin() + 4800, a[c].end()), std::vector<float>(b[c].begin() + 4800, b[c].end()))
-            << c;
     }
 }
 

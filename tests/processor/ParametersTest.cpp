@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <locale>
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST(ParamIds, GeneratedIds)
 {
@@ -109,4 +114,58 @@ TEST(ParameterTexts, ChoiceLists)
     EXPECT_EQ(Parameters::routingChoiceNames()[4], "CH1");
     EXPECT_EQ(Parameters::routingChoiceNames()[15], "CH12");
     EXPECT_EQ(Parameters::divisionChoiceNames()[6], "1/64");
+}
+
+namespace
+{
+// Switches the C and C++ locales of the whole process for the test's
+// duration, as hosts built on toolkits that adopt the user's locale do.
+struct ProcessLocale
+{
+    explicit ProcessLocale(const char* name)
+        : previousC(std::setlocale(LC_ALL, nullptr)), previousCpp(std::locale())
+    {
+        switched = std::setlocale(LC_ALL, name) != nullptr;
+        if (switched)
+            std::locale::global(std::locale(name));
+    }
+    ~ProcessLocale()
+    {
+        std::setlocale(LC_ALL, previousC.c_str());
+        std::locale::global(previousCpp);
+    }
+    std::string previousC;
+    std::locale previousCpp;
+    bool switched = false;
+};
+
+// Every parameter's text at a spread of positions, and the value each text
+// reads back as.
+std::vector<std::pair<juce::String, float>> textsAndReadBacks(juce::AudioProcessor& processor)
+{
+    std::vector<std::pair<juce::String, float>> result;
+    for (auto* p : processor.getParameters())
+        for (const float position : { 0.0f, 0.013f, 0.25f, 0.5f, 0.777f, 1.0f })
+        {
+            const auto text = p->getText(position, 64);
+            result.emplace_back(text, p->getValueForText(text));
+        }
+    return result;
+}
+} // namespace
+
+TEST_F(FreshProcessor, TextsAreTheSameInACommaLocale)
+{
+    const auto inCLocale = textsAndReadBacks(processor);
+    ProcessLocale german("de_DE.UTF-8");
+    ASSERT_TRUE(german.switched) << "de_DE.UTF-8 is not generated on this machine (scripts/test.sh generates it)";
+    ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
+
+    EXPECT_EQ(textsAndReadBacks(processor), inCLocale);
+    EXPECT_EQ(param("highCut").getText(1.0f, 64), "20000 Hz");
+    EXPECT_EQ(param("motionSpeed").getText(param("motionSpeed").convertTo0to1(0.08f), 64), "0.08 Hz");
+    EXPECT_EQ(param("bpm").getText(param("bpm").convertTo0to1(120.0f), 64), "120.0 BPM");
+    EXPECT_EQ(param("roomSize").getText(param("roomSize").convertTo0to1(12.5f), 64), "12.5 m");
+    EXPECT_EQ(param("outputGain").getText(param("outputGain").convertTo0to1(0.0f), 64), "0.0 dB");
+    EXPECT_FLOAT_EQ(param("roomSize").convertFrom0to1(param("roomSize").getValueForText("12.5")), 12.5f);
 }

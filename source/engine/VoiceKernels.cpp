@@ -1,0 +1,143 @@
+// The voice kernels, compiled once per instruction set by Highway's
+// foreach_target: this file includes itself once for every target.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "VoiceKernels.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "VoiceKernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace orvane
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+using Floats = hn::ScalableTag<float>;
+
+// a x b + c rounded twice, never fused: every instruction set then computes
+// every sample bit for bit alike, so a render does not depend on the CPU.
+template <typename V>
+HWY_INLINE V mulAdd(V a, V b, V c)
+{
+    return hn::Add(hn::Mul(a, b), c);
+}
+
+void readFixed(const float* x, const float* w, float* y, int n) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const auto w0 = hn::Set(d, w[0]), w1 = hn::Set(d, w[1]), w2 = hn::Set(d, w[2]), w3 = hn::Set(d, w[3]);
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    for (int s = 0; s < n; s += lanes)
+    {
+        auto v = hn::Mul(w0, hn::LoadU(d, x + s));
+        v = mulAdd(w1, hn::LoadU(d, x + s + 1), v);
+        v = mulAdd(w2, hn::LoadU(d, x + s + 2), v);
+        v = mulAdd(w3, hn::LoadU(d, x + s + 3), v);
+        hn::StoreU(v, d, y + s);
+    }
+}
+
+void readCrossfade(const float* xa, const float* wa, const float* xb, const float* wb, const float* fade, float* y,
+                   int n) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const auto a0 = hn::Set(d, wa[0]), a1 = hn::Set(d, wa[1]), a2 = hn::Set(d, wa[2]), a3 = hn::Set(d, wa[3]);
+    const auto b0 = hn::Set(d, wb[0]), b1 = hn::Set(d, wb[1]), b2 = hn::Set(d, wb[2]), b3 = hn::Set(d, wb[3]);
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    for (int s = 0; s < n; s += lanes)
+    {
+        auto a = hn::Mul(a0, hn::LoadU(d, xa + s));
+        a = mulAdd(a1, hn::LoadU(d, xa + s + 1), a);
+        a = mulAdd(a2, hn::LoadU(d, xa + s + 2), a);
+        a = mulAdd(a3, hn::LoadU(d, xa + s + 3), a);
+        auto b = hn::Mul(b0, hn::LoadU(d, xb + s));
+        b = mulAdd(b1, hn::LoadU(d, xb + s + 1), b);
+        b = mulAdd(b2, hn::LoadU(d, xb + s + 2), b);
+        b = mulAdd(b3, hn::LoadU(d, xb + s + 3), b);
+        // a + fade (b - a): the faded-out head's share falls as the new one's rises.
+        hn::StoreU(mulAdd(hn::LoadU(d, fade + s), hn::Sub(b, a), a), d, y + s);
+    }
+}
+
+void sumAndMix(const float* y, float* sum, float* const* rows, const float* gains, const float* steps, int count,
+               int n) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    if (sum != nullptr)
+        for (int s = 0; s < n; s += lanes)
+            hn::StoreU(hn::Add(hn::LoadU(d, sum + s), hn::LoadU(d, y + s)), d, sum + s);
+
+    // The ramp's gain at sample s is gain + step (s + 1), computed afresh
+    // for every sample rather than summed step by step, so it is the same
+    // whatever the vector width.
+    const auto lanesAsFloat = hn::Set(d, static_cast<float>(lanes));
+    for (int i = 0; i < count; ++i)
+    {
+        float* row = rows[i];
+        const auto step = hn::Set(d, steps[i]);
+        const auto gain = hn::Set(d, gains[i]);
+        auto position = hn::Iota(d, 1.0f);
+        for (int s = 0; s < n; s += lanes)
+        {
+            const auto g = mulAdd(step, position, gain);
+            hn::StoreU(mulAdd(g, hn::LoadU(d, y + s), hn::LoadU(d, row + s)), d, row + s);
+            position = hn::Add(position, lanesAsFloat);
+        }
+    }
+}
+
+extern const VoiceKernels kernels;
+const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix };
+} // namespace HWY_NAMESPACE
+} // namespace orvane
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace orvane
+{
+namespace simd
+{
+bool compiledIn(Target target) noexcept
+{
+    switch (target)
+    {
+        case Target::baseline: return true;
+        case Target::sse4: return (HWY_TARGETS & HWY_SSE4) != 0;
+        case Target::avx2: return (HWY_TARGETS & HWY_AVX2) != 0;
+        case Target::avx512: return (HWY_TARGETS & HWY_AVX3) != 0;
+    }
+    return false;
+}
+} // namespace simd
+
+const VoiceKernels& voiceKernelsFor(simd::Target target) noexcept
+{
+    switch (target)
+    {
+#if HWY_TARGETS & HWY_AVX3
+        case simd::Target::avx512: return N_AVX3::kernels;
+#endif
+#if HWY_TARGETS & HWY_AVX2
+        case simd::Target::avx2: return N_AVX2::kernels;
+#endif
+#if HWY_TARGETS & HWY_SSE4
+        case simd::Target::sse4: return N_SSE4::kernels;
+#endif
+        default: break;
+    }
+#if HWY_TARGETS & HWY_EMU128
+    return N_EMU128::kernels;
+#else
+    return N_SCALAR::kernels;
+#endif
+}
+
+const VoiceKernels& voiceKernels() noexcept
+{
+    return voiceKernelsFor(simd::activeTarget());
+}
+} // namespace orvane
+#endif // HWY_ONCE

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Realtime.h"
+#include "SimdTarget.h"
+
+namespace orvane
+{
+
+// The vector loops of the voices, one set per instruction set (see
+// SimdTarget.h). They work on float blocks along time; every length may be
+// rounded up to kernelBlockPadding samples, so the arrays they write have at
+// least that many samples of room past n, and the delay lines they read have
+// that much guard past their end.
+constexpr int kernelBlockPadding = 16;
+
+struct VoiceKernels
+{
+    // y[s] = w[0] x[s] + w[1] x[s + 1] + w[2] x[s + 2] + w[3] x[s + 3]: a
+    // four-point interpolated read at a fixed fraction over contiguous line
+    // samples (x points at the sample before the integer read position).
+    void (*readFixed)(const float* x, const float* w, float* y, int n) ORVANE_NONBLOCKING;
+    // y[s] = (1 - fade[s]) a[s] + fade[s] b[s]; a and b as readFixed reads them.
+    void (*readCrossfade)(const float* xa, const float* wa, const float* xb, const float* wb, const float* fade,
+                          float* y, int n) ORVANE_NONBLOCKING;
+    // sum[s] += y[s] (when sum is not null), then for each of `count` rows:
+    // rows[i][s] += (gains[i] + steps[i] (s + 1)) y[s], the speaker ramps of
+    // one voice stepping once per sample.
+    void (*sumAndMix)(const float* y, float* sum, float* const* rows, const float* gains, const float* steps,
+                      int count, int n) ORVANE_NONBLOCKING;
+};
+
+// The kernels of the active target, fetched once per block by the engine.
+const VoiceKernels& voiceKernels() noexcept ORVANE_NONBLOCKING;
+const VoiceKernels& voiceKernelsFor(simd::Target target) noexcept;
+
+} // namespace orvane

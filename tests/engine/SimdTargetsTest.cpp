@@ -1,0 +1,97 @@
+// Every instruction set the voice kernels are compiled for gives the same
+// output: each available one is forced in turn and compared with the
+// baseline (SSE2) path, which runs on any x86-64 CPU.
+
+#include "EngineTestHelpers.h"
+#include "SimdTarget.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace
+{
+struct Case
+{
+    const char* name;
+    int mode;
+    bool dopplerFree;
+};
+
+AudioBuffer render(const Case& c)
+{
+    EngineSettings s;
+    s.mode = c.mode;
+    s.dopplerFree = c.dopplerFree;
+    s.motionType = motionFloat;
+    s.motionSpeed = 2.0;
+    s.particleCount = 100;
+    s.particleTime = 40.0;
+    s.particleTimeDiv = 0.6;
+    s.particleFeedback = 0.5;
+    for (int j = 0; j < numTaps; ++j)
+    {
+        s.taps[j].on = true;
+        s.taps[j].time = 5.0 + 3.1 * j;
+        s.taps[j].azimuth = -170.0 + 21.0 * j;
+        s.taps[j].feedback = 0.4;
+    }
+    for (int ch = 0; ch < maxChannels; ++ch)
+        s.channels[ch].time = 4.0 + 1.7 * ch;
+    s.airAmount = 0.7;
+
+    DelayEngine engine;
+    engine.prepare(48000.0, 97, surround714);
+    AudioBuffer buffer(12, 9000);
+    unsigned seed = 7u;
+    for (auto& channel : buffer.data)
+        for (auto& x : channel)
+            x = static_cast<float>(((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0 - 0.5);
+    for (int start = 0; start < buffer.numSamples(); start += 97)
+    {
+        // Times that keep moving: glides, crossfades and fresh clouds.
+        s.particleTime = 40.0 + (start / 970) * 7.0;
+        for (int j = 0; j < numTaps; ++j)
+            s.taps[j].time = 5.0 + 3.1 * j + (start / 1940) * 2.0;
+        s.channels[0].time = start < 4500 ? 4.0 : 9.0;
+        engine.setSettings(s);
+        auto p = buffer.at(start);
+        engine.process(p.data(), 12, std::min(97, buffer.numSamples() - start));
+    }
+    return buffer;
+}
+} // namespace
+
+TEST(SimdTargets, EveryCompiledPathMatchesTheBaseline)
+{
+    const Case cases[] { { "channels", 0, false }, { "taps", 1, false }, { "taps, Doppler-free", 1, true },
+                         { "particles", 2, false }, { "particles, Doppler-free", 2, true } };
+    ASSERT_TRUE(simd::forceTarget(simd::Target::baseline));
+    std::vector<AudioBuffer> reference;
+    for (const auto& c : cases)
+        reference.push_back(render(c));
+
+    int compared = 0;
+    for (int t = 1; t < simd::numTargets; ++t)
+    {
+        const auto target = static_cast<simd::Target>(t);
+        if (! simd::forceTarget(target))
+            continue;
+        ++compared;
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+        {
+            const AudioBuffer out = render(cases[i]);
+            double worst = 0.0;
+            for (int ch = 0; ch < 12; ++ch)
+                for (int s = 0; s < out.numSamples(); ++s)
+                    worst = std::max(worst, std::abs(static_cast<double>(out[ch][static_cast<std::size_t>(s)])
+                                                     - reference[i][ch][static_cast<std::size_t>(s)]));
+            EXPECT_LE(worst, 1e-6) << simd::targetName(target) << ", " << cases[i].name;
+        }
+    }
+    simd::forceTarget(simd::bestTarget());
+    RecordProperty("targets compared with the baseline", compared);
+    // This machine runs at least one target beyond the baseline.
+    EXPECT_GE(compared, 1);
+}
