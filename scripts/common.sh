@@ -23,19 +23,32 @@ DEBIAN_PACKAGES=(
     locales
 )
 
+# Only for the check in a real DAW (scripts/daw-check.sh, run by CI), so that
+# building the plug-in does not install a DAW: Debian's Ardour 7 and what the
+# check drives it with. Installed without Ardour's recommended video timeline.
+DAW_CHECK_PACKAGES=(ardour python3 gdb xvfb xauth)
+
 as_root() {
     if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
 }
 
+# install_packages [--no-install-recommends] [PACKAGE...]: the given packages,
+# DEBIAN_PACKAGES when none are given; only those missing are installed.
 install_packages() {
-    local missing=()
-    for p in "${DEBIAN_PACKAGES[@]}"; do
+    local options=() wanted=() missing=() p
+    if [[ "${1:-}" == --no-install-recommends ]]; then
+        options+=("$1")
+        shift
+    fi
+    wanted=("$@")
+    ((${#wanted[@]})) || wanted=("${DEBIAN_PACKAGES[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     if ((${#missing[@]})); then
         say "installing Debian packages: ${missing[*]}"
         as_root apt-get update -qq
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${options[@]}" "${missing[@]}" >/dev/null
     else
         say "Debian packages present"
     fi
@@ -53,6 +66,10 @@ generate_test_locale() {
     as_root sed -i "s/^# *\($TEST_LOCALE UTF-8\)/\1/" /etc/locale.gen
     grep -q "^$TEST_LOCALE UTF-8" /etc/locale.gen || echo "$TEST_LOCALE UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
     as_root locale-gen >/dev/null
+}
+
+install_daw_check_packages() {
+    install_packages --no-install-recommends "${DAW_CHECK_PACKAGES[@]}"
 }
 
 juce_dir() {

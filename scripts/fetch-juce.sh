@@ -2,7 +2,9 @@
 # Obtain JUCE 8.0.6 from Debian's trixie source package (with Debian's patches
 # applied, so JUCE links the system zlib, libpng and libjpeg), unpack it once
 # into a cache outside the clone, apply the fixes in scripts/juce-patches, and
-# print the tree's path on stdout.
+# print the tree's path on stdout. The tree records which patches it carries:
+# a patch added since is applied to the cached tree, and a patch changed or
+# removed since makes the tree be fetched and patched afresh.
 # Usage: scripts/fetch-juce.sh            (prints the JUCE tree)
 set -euo pipefail
 
@@ -14,9 +16,21 @@ KEYRING="/usr/share/keyrings/debian-archive-keyring.gpg"
 
 PATCHES="$(cd "$(dirname "$0")" && pwd)/juce-patches"
 
+STAMP="$TREE/.zellwin-orvane-tavrine-patches"
+
 say() { printf 'fetch-juce: %s\n' "$*" >&2; }
 
-# The project's own fixes to the framework, applied once to the cached tree.
+# One line per patch in scripts/juce-patches: its checksum and name.
+wanted_patches() {
+    local p
+    for p in "$PATCHES"/*.patch; do
+        [[ -e "$p" ]] || continue
+        printf '%s  %s\n' "$(sha256sum < "$p" | cut -d ' ' -f 1)" "$(basename "$p")"
+    done
+}
+
+# The project's own fixes to the framework, each applied once to the cached
+# tree; fails when one does not apply (none of its hunks are then applied).
 apply_project_patches() {
     local p
     for p in "$PATCHES"/*.patch; do
@@ -24,13 +38,35 @@ apply_project_patches() {
         if patch -d "$TREE" -p1 -R --dry-run -s -f < "$p" >/dev/null 2>&1; then
             continue # already applied
         fi
+        patch -d "$TREE" -p1 -N --dry-run -s -f < "$p" >/dev/null 2>&1 || { say "$(basename "$p") does not apply"; return 1; }
         say "applying $(basename "$p")"
-        patch -d "$TREE" -p1 -N -s < "$p"
+        patch -d "$TREE" -p1 -N -s -f < "$p" >/dev/null || return 1
     done
+    wanted_patches > "$STAMP"
 }
 
-if [[ -f "$TREE/CMakeLists.txt" && -d "$TREE/modules/juce_audio_processors" ]]; then
+# Brings the cached tree up to the current patches. False when it is missing,
+# or carries a patch that has since changed or gone (a tree from before the
+# record was kept carries exactly the patches found applied).
+cached_tree_is_current() {
+    [[ -f "$TREE/CMakeLists.txt" && -d "$TREE/modules/juce_audio_processors" ]] || return 1
+    if [[ -f "$STAMP" ]]; then
+        local wanted line
+        wanted=$(wanted_patches)
+        [[ "$(cat "$STAMP")" == "$wanted" ]] && return 0
+        while IFS= read -r line; do
+            grep -qxF -- "$line" <<<"$wanted" || { say "cached JUCE carries a patch changed or removed since: ${line##* }"; return 1; }
+        done < "$STAMP"
+    fi
     apply_project_patches
+}
+
+# Several clones on one machine share the cache: one of them at a time.
+mkdir -p "$CACHE"
+exec 9> "$CACHE/.lock"
+flock 9
+
+if cached_tree_is_current; then
     printf '%s\n' "$TREE"
     exit 0
 fi
@@ -63,7 +99,6 @@ say "downloading juce $JUCE_VERSION source"
 say "unpacking with Debian's patches"
 dsc=$(ls "$work/src"/juce_*.dsc | head -n 1)
 (cd "$work/src" && dpkg-source --no-check -x "$dsc" juce-tree >/dev/null)
-mkdir -p "$CACHE"
 rm -rf "$TREE"
 mv "$work/src/juce-tree" "$TREE"
 apply_project_patches

@@ -51,6 +51,27 @@ struct ChunkRamps
             gain[i] += step[i] * static_cast<float>(n);
     }
 
+    // As mixChunk, with every ramp's gain scaled by `scale` and no sum.
+    void mixChunkScaled(const VoiceKernels& kernels, const float* echo, float scale, int n) noexcept
+    {
+        float scaledGains[maxChannels];
+        float scaledSteps[maxChannels];
+        for (int i = 0; i < count; ++i)
+        {
+            scaledGains[i] = gain[i] * scale;
+            scaledSteps[i] = step[i] * scale;
+        }
+        kernels.sumAndMix(echo, nullptr, wet, scaledGains, scaledSteps, count, n);
+        advanceChunk(n);
+    }
+
+    // Where n single steps leave the ramps, without adding anything.
+    void advanceChunk(int n) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            gain[i] += step[i] * static_cast<float>(n);
+    }
+
     // Steps every ramp by one sample without adding anything.
     void advance() noexcept
     {

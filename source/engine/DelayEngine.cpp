@@ -2,6 +2,7 @@
 
 #include "Angles.h"
 #include "ChunkRamps.h"
+#include "FixedRead.h"
 #include "Distance.h"
 #include "Tempo.h"
 #include "WallSnap.h"
@@ -54,28 +55,42 @@ constexpr float silentSpeakerGain = 1e-6f;
 
 // Heads a voice's ramp for `pan` (already free of sub-silent gains) across
 // numSamples samples; a speaker heading for silence that is already there
-// stops exactly at 0.
-void aimRamp(SpeakerGainRamp ramp, const SpeakerGains& pan, int numSamples) noexcept
+// stops exactly at 0. Only the speakers the ramp already reaches (`reached`,
+// one bit per channel) or the pan reaches are touched: every other speaker's
+// gain, step and target are 0 and stay so. `reached` is updated.
+void aimRamp(SpeakerGainRamp ramp, unsigned& reached, const SparseGains& pan, int numSamples) noexcept
 {
-    ramp.setTargets(pan, numSamples);
-    for (int k = 0; k < maxChannels; ++k)
+    unsigned heading = 0;
+    for (int i = 0; i < pan.count; ++i)
+        heading |= 1u << pan.channels[i];
+    for (unsigned m = reached & ~heading; m != 0; m &= m - 1)
+        ramp.targets[__builtin_ctz(m)] = 0.0f;
+    for (int i = 0; i < pan.count; ++i)
+        ramp.targets[pan.channels[i]] = pan.gains[i];
+
+    const float length = static_cast<float>(std::max(numSamples, 1));
+    unsigned live = 0;
+    for (unsigned m = reached | heading; m != 0; m &= m - 1)
     {
+        const int k = __builtin_ctz(m);
+        ramp.steps[k] = (ramp.targets[k] - ramp.gains[k]) / length;
         if (ramp.targets[k] == 0.0f && std::abs(ramp.gains[k]) < silentSpeakerGain)
         {
             ramp.gains[k] = 0.0f;
             ramp.steps[k] = 0.0f;
         }
+        if (ramp.gains[k] != 0.0f || ramp.steps[k] != 0.0f)
+            live |= 1u << k;
     }
+    reached = live;
 }
-
-constexpr SpeakerGains silentSpeakers {};
 
 // A particle fading out of use stops once its gain is below -120 dB.
 constexpr double silentParticleGain = 1e-6;
 
-void silenceRamp(SpeakerGainRamp ramp, int numSamples) noexcept
+void silenceRamp(SpeakerGainRamp ramp, unsigned& reached, int numSamples) noexcept
 {
-    aimRamp(ramp, silentSpeakers, numSamples);
+    aimRamp(ramp, reached, SparseGains {}, numSamples);
 }
 
 // A direction clamped the way every voice clamps it: azimuth wrapped, the
@@ -113,26 +128,30 @@ double peakToDb(double peak) noexcept
 
 } // namespace
 
-const SpeakerGains& DelayEngine::PanCache::gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept
+const SparseGains& DelayEngine::PanCache::gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept
 {
     if (valid && newAzimuth == azimuth && newElevation == elevation)
         return gains;
-    gains = panner.pan(newAzimuth, newElevation);
-    for (auto& g : gains)
-        if (std::abs(g) < silentSpeakerGain)
-            g = 0.0f;
+    const SparseGains all = panner.panSparse(newAzimuth, newElevation);
+    gains.count = 0;
+    for (int i = 0; i < all.count; ++i)
+        if (std::abs(all.gains[i]) >= silentSpeakerGain)
+        {
+            gains.channels[gains.count] = all.channels[i];
+            gains.gains[gains.count++] = all.gains[i];
+        }
     azimuth = newAzimuth;
     elevation = newElevation;
     valid = true;
     return gains;
 }
 
-void DelayEngine::LiveChannels::collect(const float* gains, const float* steps, int numActive) noexcept
+void DelayEngine::LiveChannels::collect(unsigned reached, int numActive) noexcept
 {
     count = 0;
-    for (int k = 0; k < numActive; ++k)
-        if (gains[k] != 0.0f || steps[k] != 0.0f)
-            channels[count++] = static_cast<unsigned char>(k);
+    const unsigned active = (1u << std::min(numActive, maxChannels)) - 1u;
+    for (unsigned m = reached & active; m != 0 && count < maxChannels; m &= m - 1)
+        channels[count++] = static_cast<unsigned char>(__builtin_ctz(m));
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -189,6 +208,8 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     particleRecirculation.prepare(sampleRate, recirculationSeconds);
     tapSpeakerGains.clear();
     particleSpeakerGains.clear();
+    std::fill(std::begin(tapSpeakersReached), std::end(tapSpeakersReached), 0u);
+    std::fill(std::begin(particleSpeakersReached), std::end(particleSpeakersReached), 0u);
     std::fill(std::begin(particleRunning), std::end(particleRunning), false);
     numRunningParticles = 0;
     for (auto& cache : tapPans)
@@ -362,12 +383,12 @@ void DelayEngine::updateTapTargets(int rampLength, bool voicesRun) noexcept
 
         if (! tap.on)
         {
-            silenceRamp(tapSpeakerGains[j], rampLength);
+            silenceRamp(tapSpeakerGains[j], tapSpeakersReached[j], rampLength);
             continue;
         }
         const double azimuth = voiceAzimuth(motion.azimuthOffset(tapPhases[j]), tap.azimuth);
         const double elevation = voiceElevation(motion.elevationOffset(tapPhases[j]), tap.elevation);
-        aimRamp(tapSpeakerGains[j], tapPans[j].gainsFor(panner, azimuth, elevation), rampLength);
+        aimRamp(tapSpeakerGains[j], tapSpeakersReached[j], tapPans[j].gainsFor(panner, azimuth, elevation), rampLength);
     }
 }
 
@@ -418,7 +439,7 @@ void DelayEngine::updateParticleTargets(int rampLength, bool voicesRun) noexcept
         // at the gain glide's pace, whatever the block length.
         const double azimuth = voiceAzimuth(motion.azimuthOffset(particlePhases[k]), p.azimuth);
         const double elevation = voiceElevation(motion.elevationOffset(particlePhases[k]), p.elevation);
-        aimRamp(particleSpeakerGains[k], particlePans[k].gainsFor(panner, azimuth, elevation), rampLength);
+        aimRamp(particleSpeakerGains[k], particleSpeakersReached[k], particlePans[k].gainsFor(panner, azimuth, elevation), rampLength);
     }
 
     // Every particle reads the same line and their sum is fed back, so the
@@ -443,6 +464,7 @@ void DelayEngine::startParticle(int k) noexcept
     particleGain[k].current = 0.0;
     particleDelay[k].snapToTarget();
     readers[firstParticleReader + k].snapTo(particleDelay[k].target);
+    particleSpeakersReached[k] = 0;
     auto ramp = particleSpeakerGains[k];
     for (int c = 0; c < maxChannels; ++c)
         ramp.gains[c] = ramp.steps[c] = ramp.targets[c] = 0.0f;
@@ -454,6 +476,7 @@ void DelayEngine::stopParticle(int k) noexcept
 {
     particleRunning[k] = false;
     particleGain[k].current = 0.0;
+    particleSpeakersReached[k] = 0;
     auto ramp = particleSpeakerGains[k];
     for (int c = 0; c < maxChannels; ++c)
         ramp.gains[c] = ramp.steps[c] = ramp.targets[c] = 0.0f;
@@ -527,13 +550,13 @@ void DelayEngine::prepareSpatialVoices(int numActive) noexcept
     {
         case 1:
             for (int j = 0; j < numTaps; ++j)
-                tapLive[j].collect(tapSpeakerGains.gains[j], tapSpeakerGains.steps[j], numActive);
+                tapLive[j].collect(tapSpeakersReached[j], numActive);
             break;
         case 2:
             for (int i = 0; i < numRunningParticles; ++i)
             {
                 const int k = runningParticles[i];
-                particleLive[k].collect(particleSpeakerGains.gains[k], particleSpeakerGains.steps[k], numActive);
+                particleLive[k].collect(particleSpeakersReached[k], numActive);
             }
             break;
         default: break;
@@ -614,6 +637,21 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
             const double gain = flushTiny(gainSmoother.current);
             const double feedback = flushTiny(feedbackSmoother.current);
             reader.snapTo(d);
+            if (readsPrecedeWrites(d, n))
+            {
+                // The whole chunk's reads come before its writes: read them
+                // at once, then run the loop.
+                const FixedRead read = fixedReadAt(line, line.nextWriteIndex(), d, 1.0);
+                kernels->readFixed(read.x, read.w, chunkEcho, n);
+                for (int s = 0; s < n; ++s)
+                {
+                    const double y = chunkEcho[s];
+                    wet[s] = static_cast<float>(gain * y);
+                    const double absorbed = airEngaged ? air.process(y) : y;
+                    line.write(feedback * absorbed + input[s]);
+                }
+                continue;
+            }
             for (int s = 0; s < n; ++s)
             {
                 const double y = line.read(d);
@@ -667,24 +705,29 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
         ChunkRamps ramps(tapLive[j].count, tapLive[j].channels, tapSpeakerGains.gains[j],
                          tapSpeakerGains.steps[j], chunkWet);
 
-        if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled())
+        if (! settings.dopplerFree && delay.isSettled() && gainSmoother.isSettled() && feedbackSmoother.isSettled()
+            && readsPrecedeWrites(delay.current, n))
         {
-            // Nothing glides this chunk: the values step() would return.
+            // Nothing glides this chunk and its reads come before its writes:
+            // read the chunk at once, feed the line, then mix the echo along
+            // time with the tap's gain folded into its ramps.
             const double d = flushTiny(delay.current);
             const double gain = flushTiny(gainSmoother.current);
             const double feedback = flushTiny(feedbackSmoother.current);
             reader.snapTo(d);
+            const FixedRead read = fixedReadAt(line, line.nextWriteIndex(), d, 1.0);
+            kernels->readFixed(read.x, read.w, chunkEcho, n);
             for (int s = 0; s < n; ++s)
             {
-                const double y = line.read(d);
+                const double y = chunkEcho[s];
                 const double absorbed = airEngaged ? air.process(y) : y;
                 line.write(feedback * absorbed + source[s]);
-                // A silent tap adds nothing, not even 0 x a non-finite read.
-                if (gain != 0.0)
-                    ramps.mix(s, gain * y);
-                else
-                    ramps.advance();
             }
+            // A silent tap adds nothing, not even 0 x a non-finite read.
+            if (gain != 0.0)
+                ramps.mixChunkScaled(*kernels, chunkEcho, static_cast<float>(gain), n);
+            else
+                ramps.advanceChunk(n);
         }
         else
         {
@@ -711,21 +754,21 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
 {
     for (int s = 0; s < n; ++s)
     {
-        chunkDry[s] = dryLevel.step();
-        chunkWetLevel[s] = wetLevel.step();
-        chunkGain[s] = outputLevel.step();
+        chunkDry[s] = static_cast<float>(dryLevel.step());
+        chunkWetLevel[s] = static_cast<float>(wetLevel.step());
+        chunkGain[s] = static_cast<float>(outputLevel.step());
     }
 
     for (int c = 0; c < numActive; ++c)
     {
         const float* input = chunkInput[c];
         float* out = channels[c] + offset;
-        double inPeak = inputPeak[c];
-        double outPeak = outputPeak[c];
         if (c == lfeChannel)
         {
             // The LFE carries the dry input at full level or nothing; its echo
             // is discarded, since low-frequency effects are not meant to repeat.
+            double inPeak = inputPeak[c];
+            double outPeak = outputPeak[c];
             for (int s = 0; s < n; ++s)
             {
                 const double x = input[s];
@@ -734,31 +777,23 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
                 outPeak = std::max(outPeak, std::abs(output));
                 out[s] = static_cast<float>(output);
             }
+            inputPeak[c] = inPeak;
+            outputPeak[c] = outPeak;
+            continue;
         }
-        else
-        {
-            float* wetSum = chunkWet[c];
-            if (lowCutEngaged)
-                for (int s = 0; s < n; ++s)
-                    wetSum[s] = static_cast<float>(lowCutFilters[c].highPass(wetSum[s]));
-            if (highCutEngaged)
-                for (int s = 0; s < n; ++s)
-                    wetSum[s] = static_cast<float>(highCutFilters[c].lowPass(wetSum[s]));
-            double wPeak = wetPeak[c];
+        float* wetSum = chunkWet[c];
+        if (lowCutEngaged)
             for (int s = 0; s < n; ++s)
-            {
-                const double x = input[s];
-                const double wetOut = wetSum[s] * chunkWetLevel[s];
-                const double output = (x * chunkDry[s] + wetOut) * chunkGain[s];
-                wPeak = std::max(wPeak, std::abs(wetOut));
-                inPeak = std::max(inPeak, std::abs(x));
-                outPeak = std::max(outPeak, std::abs(output));
-                out[s] = static_cast<float>(output);
-            }
-            wetPeak[c] = wPeak;
-        }
-        inputPeak[c] = inPeak;
-        outputPeak[c] = outPeak;
+                wetSum[s] = static_cast<float>(lowCutFilters[c].highPass(wetSum[s]));
+        if (highCutEngaged)
+            for (int s = 0; s < n; ++s)
+                wetSum[s] = static_cast<float>(highCutFilters[c].lowPass(wetSum[s]));
+        float peaks[3] { static_cast<float>(wetPeak[c]), static_cast<float>(inputPeak[c]),
+                         static_cast<float>(outputPeak[c]) };
+        kernels->mixOutput(input, wetSum, chunkDry, chunkWetLevel, chunkGain, out, peaks, n);
+        wetPeak[c] = peaks[0];
+        inputPeak[c] = peaks[1];
+        outputPeak[c] = peaks[2];
     }
 }
 

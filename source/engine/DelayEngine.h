@@ -44,6 +44,14 @@ public:
     void setSettings(const EngineSettings& newSettings) noexcept ORVANE_NONBLOCKING;
     // In place. Channels from index 12 on are left as they are.
     void process(float* const* channels, int numChannels, int numSamples) noexcept ORVANE_NONBLOCKING;
+    // The motion clock for the next block, from the host's transport position
+    // in samples; blocks without it run the clock on from where it stands.
+    // The speaker ramps glide to wherever a jump in the timeline moves the
+    // voices.
+    void setMotionClock(long long timelineSamples) noexcept ORVANE_NONBLOCKING
+    {
+        motion.setTimelinePosition(timelineSamples);
+    }
     // Clears delay and filter memory, the motion clock and the meters.
     void reset() noexcept;
     const EngineDisplay& display() const noexcept { return displayValues; }
@@ -91,6 +99,9 @@ private:
     bool particleReadsPrecedeChunk(int n) const noexcept;
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept;
     double readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept;
+    // Whether a voice reading `delay` samples back reads nothing the next
+    // n samples write (the interpolator reaches two samples past its position).
+    static bool readsPrecedeWrites(double delay, int n) noexcept { return delay > static_cast<double>(n) + 3.0; }
 
     // Particle voices reading across a whole chunk (ParticleVoices.cpp).
     void renderParticleEcho(int k, int writeIndex, int n) noexcept;
@@ -111,7 +122,9 @@ private:
     alignas(64) float chunkFade[chunkStorage] {};
     alignas(64) float chunkGlide[chunkStorage] {};
     float chunkFadeStart = -1.0f; // the fade chunkFade was computed from
-    double chunkDry[chunkSize] {}, chunkWetLevel[chunkSize] {}, chunkGain[chunkSize] {};
+    alignas(64) float chunkDry[chunkStorage] {};
+    alignas(64) float chunkWetLevel[chunkStorage] {};
+    alignas(64) float chunkGain[chunkStorage] {};
     double chunkLineInput[chunkSize] {}, chunkRecirculation[chunkSize] {};
     // The particle gains' glide per sample: decay^(s + 1), s from 0.
     double particleGainDecay[chunkStorage] {};
@@ -169,10 +182,10 @@ private:
         double azimuth = 0.0;
         double elevation = 0.0;
         bool valid = false;
-        SpeakerGains gains {};
+        SparseGains gains {};
 
         // The gains for a direction, without any sub-silent speaker.
-        const SpeakerGains& gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept;
+        const SparseGains& gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept;
     };
     PanCache tapPans[numTaps];
     PanCache particlePans[maxParticles];
@@ -185,10 +198,15 @@ private:
         int count = 0;
         unsigned char channels[maxChannels] {};
 
-        void collect(const float* gains, const float* steps, int numActive) noexcept;
+        void collect(unsigned reached, int numActive) noexcept;
     };
     LiveChannels tapLive[numTaps];
     LiveChannels particleLive[maxParticles];
+    // The speakers each voice's ramp reaches (one bit per channel): gain,
+    // step or target not zero. All others are 0, so the block's ramp work
+    // walks these and the few a new direction adds.
+    unsigned tapSpeakersReached[numTaps] {};
+    unsigned particleSpeakersReached[maxParticles] {};
 
     // The last dB value converted and its result: gains are set every block
     // but rarely change, and a pow per voice per block adds up.

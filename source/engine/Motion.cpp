@@ -54,6 +54,11 @@ void MotionState::advance(int numSamples) noexcept
     time += static_cast<double>(numSamples) / sampleRate;
 }
 
+void MotionState::setTimelinePosition(long long samples) noexcept
+{
+    time = static_cast<double>(samples) / sampleRate;
+}
+
 double MotionState::azimuthOffset(double phase) const noexcept
 {
     const double p = frac(phase);

@@ -22,13 +22,19 @@ enum MotionType : int
 struct MotionState
 {
     double sampleRate = 48000.0;
-    double time = 0.0;   // seconds since the last prepare or reset; only grows
+    // Seconds since the last prepare or reset, growing with the audio; while
+    // the host's transport plays, its position on the timeline.
+    double time = 0.0;
     double speed = 0.08; // Hz, 0.002..4
     int type = motionStatic;
 
     void prepare(double rate) noexcept;
     void setMotion(int motionType, double speedHz) noexcept ORVANE_NONBLOCKING;
     void advance(int numSamples) noexcept ORVANE_NONBLOCKING;
+    // Puts the clock at a position on the host's timeline, in samples at
+    // this clock's rate: motion then repeats each time the timeline passes
+    // the same place.
+    void setTimelinePosition(long long samples) noexcept ORVANE_NONBLOCKING;
 
     double azimuthOffset(double phase) const noexcept ORVANE_NONBLOCKING;   // degrees
     double elevationOffset(double phase) const noexcept ORVANE_NONBLOCKING; // degrees

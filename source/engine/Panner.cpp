@@ -90,46 +90,90 @@ void Panner::prepare(int kind) noexcept
 SpeakerGains Panner::pan(double azimuth, double elevation) const noexcept
 {
     SpeakerGains out {};
+    const SparseGains sparse = panSparse(azimuth, elevation);
+    for (int i = 0; i < sparse.count; ++i)
+        out[sparse.channels[i]] = sparse.gains[i];
+    return out;
+}
+
+SparseGains Panner::panSparse(double azimuth, double elevation) const noexcept
+{
+    SparseGains out;
     if (numChannels == 0)
         return out;
 
-    PanGains gains {};
     if (numEarSpeakers < 3)
     {
+        PanGains gains {};
         directionalPan(azimuth, elevation, gains);
-    }
-    else
-    {
-        ringPan(earSpeakers.data(), numEarSpeakers, azimuth, gains);
-        if (numHeightSpeakers > 0)
-        {
-            PanGains height {};
-            ringPan(heightSpeakers.data(), numHeightSpeakers, azimuth, height);
-            // At the height speakers' own elevation everything is on the
-            // height ring; below it the two rings share a constant-power fade.
-            const double f = std::clamp(std::clamp(elevation, 0.0, 90.0) / std::max(heightElevation, 1.0), 0.0, 1.0);
-            double ear = 1.0, up = 0.0;
-            quarterCircle(f, ear, up);
-            for (int c = 0; c < maxChannels; ++c)
-                gains[c] = gains[c] * ear + height[c] * up;
-        }
+        normalisePower(gains);
+        for (int c = 0; c < maxChannels; ++c)
+            if (gains[c] != 0.0)
+            {
+                out.channels[out.count] = static_cast<unsigned char>(c);
+                out.gains[out.count++] = static_cast<float>(gains[c]);
+            }
+        return out;
     }
 
-    normalisePower(gains);
-    for (int c = 0; c < maxChannels; ++c)
-        out[c] = static_cast<float>(gains[c]);
+    // At most a pair on each ring. Below the height speakers' own elevation
+    // the two rings share a constant-power fade; at it, everything is on the
+    // height ring.
+    int channels[4] {};
+    double gains[4] {};
+    int count = 0;
+    const RingPair ear = ringPair(earSpeakers.data(), numEarSpeakers, azimuth);
+    double earWeight = 1.0, upWeight = 0.0;
+    RingPair height;
+    if (numHeightSpeakers > 0)
+    {
+        height = ringPair(heightSpeakers.data(), numHeightSpeakers, azimuth);
+        const double f = std::clamp(std::clamp(elevation, 0.0, 90.0) / std::max(heightElevation, 1.0), 0.0, 1.0);
+        quarterCircle(f, earWeight, upWeight);
+    }
+    for (int i = 0; i < ear.count; ++i)
+    {
+        channels[count] = ear.channels[i];
+        gains[count++] = ear.gains[i] * earWeight;
+    }
+    for (int i = 0; i < height.count; ++i)
+    {
+        channels[count] = height.channels[i];
+        gains[count++] = height.gains[i] * upWeight;
+    }
+
+    double power = 0.0;
+    for (int i = 0; i < count; ++i)
+        power += gains[i] * gains[i];
+    const double scale = power >= silentPower ? 1.0 / std::sqrt(power) : 1.0;
+    for (int i = 0; i < count; ++i)
+        if (gains[i] != 0.0)
+        {
+            out.channels[out.count] = static_cast<unsigned char>(channels[i]);
+            out.gains[out.count++] = static_cast<float>(gains[i] * scale);
+        }
     return out;
 }
 
 void Panner::ringPan(const PanSpeaker* speakers, int count, double azimuth, PanGains& gains) noexcept
 {
     gains.fill(0.0);
+    const RingPair pair = ringPair(speakers, count, azimuth);
+    for (int i = 0; i < pair.count; ++i)
+        gains[pair.channels[i]] = pair.gains[i];
+}
+
+Panner::RingPair Panner::ringPair(const PanSpeaker* speakers, int count, double azimuth) noexcept
+{
+    RingPair pair;
     if (count <= 0)
-        return;
+        return pair;
     if (count == 1)
     {
-        gains[speakers[0].channel] = 1.0;
-        return;
+        pair.count = 1;
+        pair.channels[0] = speakers[0].channel;
+        pair.gains[0] = 1.0;
+        return pair;
     }
 
     const double s = wrap180(azimuth);
@@ -145,8 +189,11 @@ void Panner::ringPan(const PanSpeaker* speakers, int count, double azimuth, PanG
         if (t >= -1e-9 && t <= 1.000000001)
         {
             const double tc = std::clamp(t, 0.0, 1.0);
-            quarterCircle(tc, gains[speakers[i].channel], gains[speakers[j].channel]);
-            return;
+            pair.count = 2;
+            pair.channels[0] = speakers[i].channel;
+            pair.channels[1] = speakers[j].channel;
+            quarterCircle(tc, pair.gains[0], pair.gains[1]);
+            return pair;
         }
     }
 
@@ -163,7 +210,10 @@ void Panner::ringPan(const PanSpeaker* speakers, int count, double azimuth, PanG
             nearestDistance = d;
         }
     }
-    gains[speakers[nearest].channel] = 1.0;
+    pair.count = 1;
+    pair.channels[0] = speakers[nearest].channel;
+    pair.gains[0] = 1.0;
+    return pair;
 }
 
 void Panner::directionalPan(double azimuth, double elevation, PanGains& gains) const noexcept

@@ -26,6 +26,15 @@ struct PanSpeaker
     double span = 0.0;
 };
 
+// The speakers a direction actually reaches (a pair on each ring at most),
+// with their gains: the per-block work of a voice only touches these.
+struct SparseGains
+{
+    int count = 0;
+    unsigned char channels[maxChannels] {};
+    float gains[maxChannels] {};
+};
+
 class Panner
 {
 public:
@@ -36,11 +45,22 @@ public:
     // Unit-power gains for a source at azimuth / elevation in degrees; all
     // zero for a layout without speakers. The LFE never receives any.
     SpeakerGains pan(double azimuth, double elevation) const noexcept ORVANE_NONBLOCKING;
+    // The same gains, listing only the speakers that receive any.
+    SparseGains panSparse(double azimuth, double elevation) const noexcept ORVANE_NONBLOCKING;
 
     // Pairwise constant-power pan over count speakers sorted by azimuth (with
     // their spans set); the pair from the last speaker back to the first
     // closes the ring. Writes every entry of gains.
     static void ringPan(const PanSpeaker* speakers, int count, double azimuth, PanGains& gains) noexcept;
+
+    // The one or two speakers of a ring a source sits between, and their gains.
+    struct RingPair
+    {
+        int count = 0;
+        int channels[2] {};
+        double gains[2] {};
+    };
+    static RingPair ringPair(const PanSpeaker* speakers, int count, double azimuth) noexcept;
 
     // The law for layouts without a ring: each speaker weighted by the fourth
     // power of the cosine of its angle to the source.

@@ -8,6 +8,9 @@
 
 #include "VoiceKernels.h"
 
+#include <algorithm>
+#include <cmath>
+
 HWY_BEFORE_NAMESPACE();
 namespace orvane
 {
@@ -89,8 +92,54 @@ void sumAndMix(const float* y, float* sum, float* const* rows, const float* gain
     }
 }
 
+// |v|, with NaN read as 0 so it never wins a peak.
+template <typename D, typename V>
+HWY_INLINE V peakOf(D, V v)
+{
+    return hn::IfThenElseZero(hn::Eq(v, v), hn::Abs(v));
+}
+
+float peakOf(float v) noexcept
+{
+    return v == v ? std::abs(v) : 0.0f;
+}
+
+void mixOutput(const float* x, const float* wet, const float* dry, const float* wetLevel, const float* gain,
+               float* out, float* peaks, int n) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    auto wetPeak = hn::Zero(d), inPeak = hn::Zero(d), outPeak = hn::Zero(d);
+    int s = 0;
+    for (; s + lanes <= n; s += lanes)
+    {
+        const auto in = hn::LoadU(d, x + s);
+        const auto wetOut = hn::Mul(hn::LoadU(d, wet + s), hn::LoadU(d, wetLevel + s));
+        const auto output = hn::Mul(mulAdd(in, hn::LoadU(d, dry + s), wetOut), hn::LoadU(d, gain + s));
+        hn::StoreU(output, d, out + s);
+        wetPeak = hn::Max(wetPeak, peakOf(d, wetOut));
+        inPeak = hn::Max(inPeak, peakOf(d, in));
+        outPeak = hn::Max(outPeak, peakOf(d, output));
+    }
+    float wp = hn::GetLane(hn::MaxOfLanes(d, wetPeak));
+    float ip = hn::GetLane(hn::MaxOfLanes(d, inPeak));
+    float op = hn::GetLane(hn::MaxOfLanes(d, outPeak));
+    for (; s < n; ++s)
+    {
+        const float wetOut = wet[s] * wetLevel[s];
+        const float output = (x[s] * dry[s] + wetOut) * gain[s];
+        out[s] = output;
+        wp = std::max(wp, peakOf(wetOut));
+        ip = std::max(ip, peakOf(x[s]));
+        op = std::max(op, peakOf(output));
+    }
+    peaks[0] = std::max(peaks[0], wp);
+    peaks[1] = std::max(peaks[1], ip);
+    peaks[2] = std::max(peaks[2], op);
+}
+
 extern const VoiceKernels kernels;
-const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix };
+const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix, &mixOutput };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

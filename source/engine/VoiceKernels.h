@@ -27,6 +27,12 @@ struct VoiceKernels
     // one voice stepping once per sample.
     void (*sumAndMix)(const float* y, float* sum, float* const* rows, const float* gains, const float* steps,
                       int count, int n) ORVANE_NONBLOCKING;
+    // One output channel: out[s] = (x[s] dry[s] + wet[s] wetLevel[s]) gain[s],
+    // exactly n samples written (out is the host's buffer). Raises peaks[0],
+    // [1] and [2] to the largest |wet[s] wetLevel[s]|, |x[s]| and |out[s]|;
+    // a NaN raises none of them.
+    void (*mixOutput)(const float* x, const float* wet, const float* dry, const float* wetLevel, const float* gain,
+                      float* out, float* peaks, int n) ORVANE_NONBLOCKING;
 };
 
 // The kernels of the active target, fetched once per block by the engine.

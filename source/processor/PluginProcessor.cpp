@@ -63,13 +63,16 @@ void ZellwinOrvaneTavrineProcessor::releaseResources()
 void ZellwinOrvaneTavrineProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    const int numOut = getTotalNumOutputChannels();
+    // A buffer with other channel counts than the layout: the channels both
+    // have are processed, the buffer's others pass through untouched.
+    const int numOut = juce::jmin(getTotalNumOutputChannels(), buffer.getNumChannels());
     const int numIn = getTotalNumInputChannels();
     for (int ch = numIn; ch < numOut; ++ch)
         buffer.clear(ch, 0, buffer.getNumSamples());
     if (numOut == 0 || buffer.getNumSamples() == 0)
         return;
 
+    followHostTransport();
     engine.setSettings(makeEngineSettings());
     engine.process(buffer.getArrayOfWritePointers(), numOut, buffer.getNumSamples());
     publishDisplayState();
@@ -157,6 +160,21 @@ float ZellwinOrvaneTavrineProcessor::parameterValue(const juce::String& id) cons
     return 0.0f;
 }
 
+
+// While the host's transport plays, motion follows its timeline, so a passage
+// played or bounced again moves the same way each time; with the transport
+// stopped, or no host transport at all, the clock runs on with the audio.
+void ZellwinOrvaneTavrineProcessor::followHostTransport() noexcept
+{
+    auto* transport = getPlayHead();
+    if (transport == nullptr)
+        return;
+    const auto position = transport->getPosition();
+    if (! position.hasValue() || ! position->getIsPlaying())
+        return;
+    if (const auto samples = position->getTimeInSamples())
+        engine.setMotionClock(static_cast<long long>(*samples));
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -76,6 +76,7 @@ public:
 
 private:
     void timerCallback() override;
+    void followHostTransport() noexcept;
     void linkChannelTimes();
     void settleParametersOnDefaults();
     void readWatchers();

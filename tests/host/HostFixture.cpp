@@ -1,5 +1,7 @@
 #include "HostFixture.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 juce::File HostedPlugin::bundle() { return juce::File(ORVANE_BUNDLE_PATH); }
 
 void HostedPlugin::SetUp()
@@ -60,6 +62,20 @@ juce::AudioBuffer<float> render(juce::AudioPluginInstance& plugin, const juce::A
         plugin.processBlock(block, midi);
     }
     return output;
+}
+
+Steinberg::Vst::IComponent* vst3Component(juce::AudioPluginInstance& plugin)
+{
+    struct FindComponent : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override
+        {
+            component = static_cast<Steinberg::Vst::IComponent*>(client.getIComponentPtr());
+        }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } find;
+    plugin.getExtensions(find);
+    return find.component;
 }
 
 juce::AudioBuffer<float> impulse(int numChannels, int numSamples, int channel)

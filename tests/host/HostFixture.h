@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+namespace Steinberg::Vst
+{
+class IComponent;
+}
+
 // Loads the built bundle afresh for each test, as a host inserting the
 // plug-in would.
 class HostedPlugin : public ::testing::Test
@@ -35,6 +40,11 @@ void setByText(juce::AudioProcessorParameter& p, const juce::String& text);
 // Runs `input` through the plug-in in blocks and returns the output.
 juce::AudioBuffer<float> render(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                 int blockSize);
+
+// The instance's own VST3 component, for the calls a host makes that the
+// framework's hosting does not (calls out of order, arrangements it refuses).
+// Owned by the instance; null when it has none.
+Steinberg::Vst::IComponent* vst3Component(juce::AudioPluginInstance& plugin);
 
 // An impulse of 1 at sample 0 on the given channel.
 juce::AudioBuffer<float> impulse(int numChannels, int numSamples, int channel);

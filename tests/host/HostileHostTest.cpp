@@ -164,16 +164,7 @@ TEST_F(HostedPlugin, ProcessBeforePrepareAndAfterRelease)
     // plug-in is inactive, so these calls go to the component's own audio
     // processor interface, as a careless host's would.
     using namespace Steinberg;
-    struct FindComponent : juce::ExtensionsVisitor
-    {
-        void visitVST3Client(const VST3Client& client) override
-        {
-            component = static_cast<Vst::IComponent*>(client.getIComponentPtr());
-        }
-        Vst::IComponent* component = nullptr;
-    } find;
-    plugin->getExtensions(find);
-    auto* component = find.component;
+    auto* component = vst3Component(*plugin);
     ASSERT_NE(component, nullptr);
     Vst::IAudioProcessor* audio = nullptr;
     ASSERT_EQ(component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio)), kResultOk);

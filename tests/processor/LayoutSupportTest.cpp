@@ -92,3 +92,43 @@ TEST(ProcessorIdentity, ProgramsTailAndMidi)
     EXPECT_FALSE(processor.producesMidi());
     EXPECT_TRUE(processor.hasEditor());
 }
+
+TEST(LayoutSupport, BuffersWithOtherChannelCountsThanTheLayout)
+{
+    // The channels the buffer and the layout share are processed (the dry
+    // 65 % of a constant input on the first sample); the buffer's other
+    // channels pass through untouched.
+    struct Case
+    {
+        Set layout;
+        int bufferChannels;
+    };
+    for (const Case& c : { Case { Set::mono(), 2 }, Case { Set::stereo(), 1 }, Case { Set::stereo(), 6 },
+                           Case { Set::create7point1point4(), 2 } })
+    {
+        SCOPED_TRACE(c.layout.getDescription() + ", " + juce::String(c.bufferChannels) + " channels");
+        Processor processor;
+        Processor::BusesLayout layout;
+        layout.inputBuses.add(c.layout);
+        layout.outputBuses.add(c.layout);
+        ASSERT_TRUE(processor.setBusesLayout(layout));
+        processor.prepareToPlay(48000.0, 64);
+
+        juce::AudioBuffer<float> buffer(c.bufferChannels, 64);
+        for (int ch = 0; ch < c.bufferChannels; ++ch)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 0.25f * (float) (ch + 1), 64);
+        juce::MidiBuffer midi;
+        processor.processBlock(buffer, midi);
+
+        const int shared = juce::jmin(c.layout.size(), c.bufferChannels);
+        for (int ch = 0; ch < c.bufferChannels; ++ch)
+        {
+            const float input = 0.25f * (float) (ch + 1);
+            if (ch < shared)
+                EXPECT_NEAR(buffer.getSample(ch, 0), 0.65f * input, 1e-5f) << "channel " << ch;
+            else
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_EQ(buffer.getSample(ch, i), input) << "channel " << ch << " sample " << i;
+        }
+    }
+}

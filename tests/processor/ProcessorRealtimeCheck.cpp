@@ -5,15 +5,18 @@
 //
 // Between blocks, on this same thread, everything a host and a user do to a
 // running instance: every layout, sample rates from 22.05 to 192 kHz, block
-// sizes from 1 sample to the announced maximum, random parameter values,
-// the three modes, the switches, factory presets, A/B recalls and copies,
-// and saved states loaded back.
+// sizes from 1 sample to the announced maximum, a transport that plays,
+// stops and locates, random parameter values, the three modes, the
+// switches, factory presets, A/B recalls and copies, and saved states
+// loaded back.
 //
 // Built by scripts/sanitize.sh with clang 22 and -fsanitize=realtime; not
 // part of the normal test build. With --self-check a nonblocking function
 // allocates on purpose, and the program must be stopped.
 
 #include "PluginProcessor.h"
+
+#include "../support/TestTransport.h"
 
 #include <juce_events/juce_events.h>
 
@@ -44,7 +47,7 @@ const double sampleRates[] { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 class Driver
 {
 public:
-    explicit Driver(ZellwinOrvaneTavrineProcessor& p) : processor(p) {}
+    explicit Driver(ZellwinOrvaneTavrineProcessor& p) : processor(p) { processor.setPlayHead(&transport); }
 
     bool runLayout(const juce::AudioChannelSet& set, double sampleRate, int maxBlock, int numBlocks)
     {
@@ -84,6 +87,10 @@ private:
             if (random.nextInt(8) == 0)
                 processor.setParameterPlain(id, (float) random.nextInt(2));
 
+        // The host's transport plays and stops, and locates now and then.
+        transport.playing = (block / 20) % 2 == 0;
+        transport.position = block % 45 == 0 ? random.nextInt(1 << 24) : transport.position + buffer.getNumSamples();
+
         switch (block % 37)
         {
             case 5: processor.applyFactoryPreset(random.nextInt(10)); break;
@@ -120,6 +127,7 @@ private:
     juce::MidiBuffer midi;
     juce::MemoryBlock saved;
     juce::Random random { 7 };
+    TestTransport transport;
 };
 } // namespace
 

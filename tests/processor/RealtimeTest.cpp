@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 
 #include "../support/AllocationCounter.h"
+#include "../support/TestTransport.h"
 
 // The audio thread must never allocate: every allocation of the program is
 // counted, and none may fall inside processBlock.
@@ -14,6 +15,8 @@ TEST_F(RealtimeTest, ProcessBlockNeverAllocates)
     layout.outputBuses.add(juce::AudioChannelSet::create7point1point4());
     ASSERT_TRUE(processor.setBusesLayout(layout));
     processor.prepareToPlay(48000.0, 256);
+    TestTransport transport;
+    processor.setPlayHead(&transport);
 
     juce::AudioBuffer<float> buffer(12, 256);
     juce::MidiBuffer midi;
@@ -30,6 +33,9 @@ TEST_F(RealtimeTest, ProcessBlockNeverAllocates)
         for (const char* id : { "tempoSync", "linkAll", "bypass", "kill", "dopplerFree", "wallSnap" })
             if (random.nextInt(8) == 0)
                 processor.setParameterPlain(id, (float) random.nextInt(2));
+        // The transport plays and stops, and locates now and then.
+        transport.playing = (block / 25) % 2 == 0;
+        transport.position = block % 90 == 0 ? random.nextInt(1 << 24) : transport.position + 256;
         for (int ch = 0; ch < 12; ++ch)
             for (int i = 0; i < 256; ++i)
                 buffer.setSample(ch, i, random.nextFloat() - 0.5f);

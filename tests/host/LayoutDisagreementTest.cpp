@@ -1,0 +1,228 @@
+#include "HostFixture.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/vstspeaker.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// Hosts that disagree with the plug-in about its layout, driven through the
+// bundle's own VST3 interfaces in the order such a host calls them. Whatever
+// the host gets wrong, its audio must not fall silent: the channels both
+// sides have are processed, and the rest pass through.
+
+namespace
+{
+using namespace Steinberg;
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int numSamples = 16384; // past channel 2's echo at 325 ms
+
+// The audio processor interface of a loaded instance, driven as a host
+// would: arrangements offered, processing set up and started, blocks of
+// host buffers processed, and everything stopped again at the end.
+class DirectHost
+{
+public:
+    explicit DirectHost(juce::AudioPluginInstance& plugin) : component(vst3Component(plugin))
+    {
+        if (component != nullptr)
+            component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio));
+    }
+
+    ~DirectHost()
+    {
+        if (audio == nullptr)
+            return;
+        if (running)
+        {
+            audio->setProcessing(false);
+            component->setActive(false);
+        }
+        audio->release();
+    }
+
+    bool valid() const { return audio != nullptr; }
+
+    tresult offer(Vst::SpeakerArrangement in, Vst::SpeakerArrangement out)
+    {
+        return audio->setBusArrangements(&in, 1, &out, 1);
+    }
+
+    Vst::SpeakerArrangement arrangement(Vst::BusDirection direction)
+    {
+        Vst::SpeakerArrangement arrangement = 0;
+        audio->getBusArrangement(direction, 0, arrangement);
+        return arrangement;
+    }
+
+    void start()
+    {
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, rate };
+        audio->setupProcessing(setup);
+        component->activateBus(Vst::kAudio, Vst::kInput, 0, true);
+        component->activateBus(Vst::kAudio, Vst::kOutput, 0, true);
+        component->setActive(true);
+        audio->setProcessing(true);
+        running = true;
+    }
+
+    // Whole host buffers, one per channel, processed block by block; with
+    // outputs == inputs the host processes in place.
+    void process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs)
+    {
+        std::vector<float*> in(inputs.size()), out(outputs.size());
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            for (std::size_t c = 0; c < in.size(); ++c)
+                in[c] = inputs[c].data() + start;
+            for (std::size_t c = 0; c < out.size(); ++c)
+                out[c] = outputs[c].data() + start;
+            Vst::AudioBusBuffers inBus {}, outBus {};
+            inBus.numChannels = static_cast<int32>(in.size());
+            inBus.channelBuffers32 = in.data();
+            outBus.numChannels = static_cast<int32>(out.size());
+            outBus.channelBuffers32 = out.data();
+            Vst::ProcessData data;
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = blockSize;
+            data.numInputs = data.numOutputs = 1;
+            data.inputs = &inBus;
+            data.outputs = &outBus;
+            ASSERT_EQ(audio->process(data), kResultOk);
+        }
+    }
+
+private:
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* audio = nullptr;
+    bool running = false;
+};
+
+std::vector<std::vector<float>> impulses(int numChannels)
+{
+    std::vector<std::vector<float>> buffers(static_cast<std::size_t>(numChannels),
+                                            std::vector<float>(numSamples, 0.0f));
+    for (auto& channel : buffers)
+        channel[0] = 1.0f;
+    return buffers;
+}
+
+// What a processed channel sounds like with the default settings: the dry
+// impulse at 65 %, then the channel's own echo (300 ms plus 25 ms per
+// channel) at 0.35 x -3 dB, and nothing between.
+::testing::AssertionResult processed(const std::vector<float>& x, int channel)
+{
+    const int echoAt = juce::roundToInt((0.3 + 0.025 * channel) * rate);
+    float between = 0.0f;
+    for (int i = 1; i < echoAt; ++i)
+        between = juce::jmax(between, std::abs(x[static_cast<std::size_t>(i)]));
+    const float dry = x[0], echo = x[static_cast<std::size_t>(echoAt)];
+    if (std::abs(dry - 0.65f) < 1e-4f && between < 1e-6f && std::abs(echo - 0.2475f) < 0.005f)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "dry " << dry << ", largest before the echo " << between
+                                         << ", echo at " << echoAt << " samples " << echo;
+}
+::testing::AssertionResult identical(const std::vector<float>& got, const std::vector<float>& sent)
+{
+    const auto [g, s] = std::mismatch(got.begin(), got.end(), sent.begin(), sent.end());
+    if (g == got.end() && s == sent.end())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "first difference at sample " << (g - got.begin());
+}
+} // namespace
+
+// Ardour 7.3 on a mono track: it offers the stereo plug-in stereo in and out
+// (accepted), then stereo in and mono out (refused), and goes on as if
+// nothing was refused, with two-channel buffers.
+TEST_F(HostedPlugin, ARefusedArrangementLeavesThePluginAsItWas)
+{
+    DirectHost host(*plugin);
+    ASSERT_TRUE(host.valid());
+    ASSERT_EQ(host.offer(Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo), kResultTrue);
+    EXPECT_EQ(host.offer(Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kMono), kResultFalse);
+    EXPECT_EQ(host.arrangement(Vst::kInput), Vst::SpeakerArr::kStereo);
+    EXPECT_EQ(host.arrangement(Vst::kOutput), Vst::SpeakerArr::kStereo);
+
+    host.start();
+    auto inputs = impulses(2);
+    auto outputs = impulses(2);
+    host.process(inputs, outputs);
+    EXPECT_TRUE(processed(outputs[0], 0));
+    EXPECT_TRUE(processed(outputs[1], 1));
+}
+
+TEST_F(HostedPlugin, BlocksWithOtherChannelCountsThanTheLayoutAreNeverSilenced)
+{
+    enum Expect
+    {
+        isProcessed, // dry and echo of its own channel
+        passesInput, // exactly what came in
+        isSilent     // nothing came in on that channel
+    };
+    struct Case
+    {
+        const char* what;
+        Vst::SpeakerArrangement layout;
+        int inputs, outputs;
+        bool inPlace;
+        std::vector<Expect> expect;
+    };
+    const Case cases[] = {
+        { "mono layout, stereo buffers", Vst::SpeakerArr::kMono, 2, 2, false, { isProcessed, passesInput } },
+        { "mono layout, stereo buffers in place", Vst::SpeakerArr::kMono, 2, 2, true, { isProcessed, passesInput } },
+        { "stereo layout, one input", Vst::SpeakerArr::kStereo, 1, 2, false, { isProcessed, isSilent } },
+        { "stereo layout, one output", Vst::SpeakerArr::kStereo, 2, 1, false, { isProcessed } },
+        { "stereo layout, six-channel buffers", Vst::SpeakerArr::kStereo, 6, 6, false,
+          { isProcessed, isProcessed, passesInput, passesInput, passesInput, passesInput } },
+        { "stereo layout, two inputs, six outputs", Vst::SpeakerArr::kStereo, 2, 6, false,
+          { isProcessed, isProcessed, isSilent, isSilent, isSilent, isSilent } },
+        { "5.1 layout, stereo buffers", Vst::SpeakerArr::k51, 2, 2, false, { isProcessed, isProcessed } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        plugin.reset();
+        juce::String error;
+        plugin = orvane::host::loadBundle(bundle(), rate, blockSize, error);
+        ASSERT_NE(plugin, nullptr) << error;
+        {
+            DirectHost host(*plugin);
+            ASSERT_TRUE(host.valid());
+            ASSERT_EQ(host.offer(c.layout, c.layout), kResultTrue);
+            host.start();
+            auto inputs = impulses(c.inputs);
+            for (std::size_t ch = 0; ch < inputs.size(); ++ch)
+                inputs[ch][100] = 0.125f * static_cast<float>(ch + 1); // tells the channels apart
+            const auto sent = inputs;
+            auto separate = impulses(c.outputs);
+            auto& outputs = c.inPlace ? inputs : separate;
+            host.process(inputs, outputs);
+
+            ASSERT_EQ(outputs.size(), c.expect.size());
+            for (std::size_t ch = 0; ch < c.expect.size(); ++ch)
+            {
+                SCOPED_TRACE("output " + std::to_string(ch));
+                auto out = outputs[ch];
+                switch (c.expect[ch])
+                {
+                    case isProcessed:
+                        EXPECT_NEAR(out[100], 0.65f * sent[ch][100], 1e-4f);
+                        out[100] = 0.0f; // the marker's dry sound; its echo comes after the one checked
+                        EXPECT_TRUE(processed(out, static_cast<int>(ch)));
+                        break;
+                    case passesInput: EXPECT_TRUE(identical(out, sent[ch])); break;
+                    case isSilent:
+                        EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
+                        EXPECT_EQ(*std::min_element(out.begin(), out.end()), 0.0f);
+                        break;
+                }
+            }
+        }
+        plugin->releaseResources();
+    }
+}
