@@ -2,6 +2,8 @@
 
 #include "DisplayState.h"
 
+#include <algorithm>
+
 // The editor's own copy of what it draws from the running engine, taken once
 // per timer tick so that one frame is drawn from one set of values.
 struct DisplaySnapshot
@@ -16,6 +18,19 @@ struct DisplaySnapshot
     float roomSizeMetres = 12.0f;
     float tapTimesMs[orvane::numTaps] {};
 
+    // For the top view: each speaker's echo level and where the voices of the
+    // playing mode are (see EngineDisplay).
+    float wetPeakDb[orvane::maxChannels] { -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f,
+                                           -200.0f, -200.0f, -200.0f, -200.0f, -200.0f, -200.0f };
+    bool tapOn[orvane::numTaps] {};
+    float tapAzimuth[orvane::numTaps] {};
+    float tapElevation[orvane::numTaps] {};
+    float tapGain[orvane::numTaps] {};
+    int particlesShown = 0;
+    float particleAzimuth[orvane::maxParticles] {};
+    float particleElevation[orvane::maxParticles] {};
+    float particleGain[orvane::maxParticles] {};
+
     // Each field is loaded once; fields may come from two blocks, which is
     // harmless for drawing.
     void copyFrom(const DisplayState& state) noexcept
@@ -28,5 +43,27 @@ struct DisplaySnapshot
         roomSizeMetres = state.roomSizeMetres.load();
         for (int t = 0; t < orvane::numTaps; ++t)
             tapTimesMs[t] = state.tapTimesMs[t].load();
+        for (int c = 0; c < orvane::maxChannels; ++c)
+            wetPeakDb[c] = state.wetPeakDb[c].load();
+        copyVoicesFrom(state);
+    }
+
+    void copyVoicesFrom(const DisplayState& state) noexcept
+    {
+        constexpr auto relaxed = std::memory_order_relaxed;
+        for (int t = 0; t < orvane::numTaps; ++t)
+        {
+            tapOn[t] = state.tapOn[t].load(relaxed);
+            tapAzimuth[t] = state.tapAzimuth[t].load(relaxed);
+            tapElevation[t] = state.tapElevation[t].load(relaxed);
+            tapGain[t] = state.tapGain[t].load(relaxed);
+        }
+        particlesShown = std::clamp(state.particlesShown.load(relaxed), 0, orvane::maxParticles);
+        for (int k = 0; k < particlesShown; ++k)
+        {
+            particleAzimuth[k] = state.particleAzimuth[k].load(relaxed);
+            particleElevation[k] = state.particleElevation[k].load(relaxed);
+            particleGain[k] = state.particleGain[k].load(relaxed);
+        }
     }
 };

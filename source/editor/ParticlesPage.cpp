@@ -25,11 +25,19 @@ juce::String ZellwinOrvaneTavrineEditor::particleSummaryText() const
 void ZellwinOrvaneTavrineEditor::paintParticlesPage(juce::Graphics& g) const
 {
     const auto left = juce::Justification::centredLeft;
+    if (! detail)
+    {
+        // The controls stay hidden here, so their captions do too; the cloud
+        // takes their place, the summary under it.
+        const auto cloud = compactCloudBounds();
+        paintTopView(g, cloud);
+        zwui::drawCaption(g, particleSummaryText(), { cloud.getX(), cloud.getBottom() + 2.0f, cloud.getWidth(), 16.0f },
+                          juce::Justification::centred, zwui::palette::inkSoft, 11.0f);
+        return;
+    }
+
     zwui::drawCaption(g, "pattern", { 262, 404, 200, 12 }, left, zwui::palette::inkSoft, 11.5f);
     zwui::drawCaption(g, "distribution", { 538, 404, 200, 12 }, left, zwui::palette::inkSoft, 11.5f);
-
-    if (detail)
-        paintTopView(g, topViewBounds());
-
+    paintTopView(g, topViewBounds());
     zwui::drawCaption(g, particleSummaryText(), { 762, 424, 320, 16 }, left, zwui::palette::inkSoft, 11.0f);
 }

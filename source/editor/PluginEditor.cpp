@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "Readouts.h"
+#include "TopView.h"
 
 namespace
 {
@@ -189,16 +190,7 @@ void ZellwinOrvaneTavrineEditor::resized()
     place(wallSnapToggle, R(870, 66, 84, 26), R(1028, 70, 130, 26));
     place(tempoSyncToggle, R(262, 100, 112, 26), R(262, 110, 120, 26));
     place(motionSegment, R(384, 100, 296, 26), R(562, 110, 340, 26));
-    place(mixKnob, R(262, 306, 92, 104), R(262, 600, 100, 104));
-
-    zwui::Knob* const row[] { &outputKnob, &airKnob, &lowCutKnob, &highCutKnob, &roomSizeKnob };
-    for (int i = 0; i < 5; ++i)
-        place(*row[i], R(360 + 98 * i, 306, 92, 104), R(368 + 106 * i, 600, 100, 104));
-
-    place(bpmKnob, R(802, 88, 80, 90), R(898, 600, 96, 104));
-    place(swingKnob, R(878, 88, 80, 90), R(1000, 600, 96, 104));
-    place(linkAllToggle, R(850, 314, 104, 26), R(1108, 606, 84, 26));
-    place(lfeBypassToggle, R(850, 348, 104, 26), R(1108, 642, 84, 26));
+    layOutKnobRow(raw("tempoSync") > 0.5f);
 
     updatePageControls();
 }
@@ -235,11 +227,52 @@ void ZellwinOrvaneTavrineEditor::updatePageControls()
     updateTempoKnobs();
 }
 
+// The knob row along the bottom. In the compact window the BPM and Swing
+// knobs join the end of the row while tempo sync is on, the row closing up
+// to make room; up in the corner they would cover the readout, the page and
+// the toggles.
+void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
+{
+    knobRowSynced = synced;
+    using R = juce::Rectangle<int>;
+    zwui::Knob* const row[] { &mixKnob, &outputKnob, &airKnob, &lowCutKnob, &highCutKnob, &roomSizeKnob };
+    if (detail)
+    {
+        mixKnob.setBounds(262, 600, 100, 104);
+        for (int i = 1; i < 6; ++i)
+            row[i]->setBounds(368 + 106 * (i - 1), 600, 100, 104);
+        bpmKnob.setBounds(898, 600, 96, 104);
+        swingKnob.setBounds(1000, 600, 96, 104);
+        linkAllToggle.setBounds(1108, 606, 84, 26);
+        lfeBypassToggle.setBounds(1108, 642, 84, 26);
+        return;
+    }
+    if (! synced)
+    {
+        mixKnob.setBounds(262, 306, 92, 104);
+        for (int i = 1; i < 6; ++i)
+            row[i]->setBounds(360 + 98 * (i - 1), 306, 92, 104);
+        bpmKnob.setBounds(802, 88, 80, 90); // hidden while tempo sync is off
+        swingKnob.setBounds(878, 88, 80, 90);
+        linkAllToggle.setBounds(850, 314, 104, 26);
+        lfeBypassToggle.setBounds(850, 348, 104, 26);
+        return;
+    }
+    for (int i = 0; i < 6; ++i)
+        row[i]->setBounds(R(262 + 76 * i, 306, 74, 104));
+    bpmKnob.setBounds(262 + 76 * 6, 306, 74, 104);
+    swingKnob.setBounds(262 + 76 * 7, 306, 74, 104);
+    linkAllToggle.setBounds(870, 314, 84, 26);
+    lfeBypassToggle.setBounds(870, 348, 84, 26);
+}
+
 void ZellwinOrvaneTavrineEditor::updateTempoKnobs()
 {
     // Also run on every tick: the tempo knobs belong on screen the moment
     // TEMPO SYNC is pressed, however it was pressed.
     const bool synced = raw("tempoSync") > 0.5f;
+    if (synced != knobRowSynced)
+        layOutKnobRow(synced);
     if (bpmKnob.isVisible() != synced)
         bpmKnob.setVisible(synced);
     if (swingKnob.isVisible() != synced)
@@ -285,7 +318,49 @@ void ZellwinOrvaneTavrineEditor::refreshFromProcessor()
     topBar.slotA.setToggleState(slot == 0, juce::dontSendNotification);
     topBar.slotB.setToggleState(slot == 1, juce::dontSendNotification);
 
-    repaint();
+    // The voices move on every tick; the rest of the window only when what it
+    // shows has changed.
+    const auto key = frameKey();
+    if (key != lastFrameKey)
+    {
+        lastFrameKey = key;
+        repaint();
+    }
+    else if (const auto view = shownTopViewBounds(); ! view.isEmpty())
+    {
+        repaint(topview::paintedArea(view).getSmallestIntegerContainer());
+    }
+}
+
+// A fingerprint of everything the window draws except the top view's live
+// voices and levels: the page, size and selection, every parameter value and
+// the published values the pages print.
+juce::uint64 ZellwinOrvaneTavrineEditor::frameKey() const noexcept
+{
+    juce::uint64 h = 1469598103934665603ull;
+    const auto mix = [&h](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    const auto add = [&mix](auto value) { mix(&value, sizeof(value)); };
+
+    add(page);
+    add(selectedTap);
+    add(selectedChannel);
+    add(detail);
+    add(snapshot.numChannels);
+    add(snapshot.layoutKind);
+    add(snapshot.sampleRate);
+    add(snapshot.wetPercent);
+    add(snapshot.wetKillActive);
+    add(snapshot.activeParticles);
+    add(snapshot.wallSnapActive);
+    add(snapshot.roomSizeMetres);
+    mix(snapshot.tapTimesMs, sizeof(snapshot.tapTimesMs));
+    for (auto* parameter : processor.getParameters())
+        add(parameter->getValue());
+    return h;
 }
 
 //==============================================================================
@@ -293,6 +368,20 @@ juce::Rectangle<float> ZellwinOrvaneTavrineEditor::topViewBounds() const noexcep
 {
     const float right = 262.0f + (float) juce::jmax(0, getWidth() - 288);
     return { right - 300.0f, 160.0f, 290.0f, 240.0f };
+}
+
+juce::Rectangle<float> ZellwinOrvaneTavrineEditor::compactCloudBounds() const noexcept
+{
+    return { 463.0f, 126.0f, 290.0f, 160.0f };
+}
+
+juce::Rectangle<float> ZellwinOrvaneTavrineEditor::shownTopViewBounds() const noexcept
+{
+    if (detail)
+        return topViewBounds();
+    if (page == particlesPage)
+        return compactCloudBounds();
+    return {};
 }
 
 juce::Rectangle<int> ZellwinOrvaneTavrineEditor::channelRowBounds(int i) const noexcept

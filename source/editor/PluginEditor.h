@@ -2,6 +2,7 @@
 
 #include "ChannelPage.h"
 #include "DisplaySnapshot.h"
+#include "EditorPage.h"
 #include "PluginProcessor.h"
 #include "TapPage.h"
 #include "zwui.h"
@@ -9,13 +10,6 @@
 #include <array>
 #include <memory>
 #include <vector>
-
-enum EditorPage : int
-{
-    channelsPage = 0,
-    tapsPage = 1,
-    particlesPage = 2
-};
 
 // The plug-in's window, in a compact and a detail size, with one page per
 // mode. It never listens to parameters: a 41 ms timer polls the processor,
@@ -44,6 +38,12 @@ public:
     void refreshFromProcessor();
 
     juce::Rectangle<float> topViewBounds() const noexcept;
+    // The particle cloud of the compact particles page, in the room the
+    // hidden controls leave, with the summary under it.
+    juce::Rectangle<float> compactCloudBounds() const noexcept;
+    // Where the top view stands on the current page and size; empty where
+    // there is none.
+    juce::Rectangle<float> shownTopViewBounds() const noexcept;
     juce::Rectangle<int> channelRowBounds(int index) const noexcept;
     juce::Rectangle<int> tapCellBounds(int index) const noexcept;
 
@@ -69,9 +69,12 @@ private:
     float raw(const char* parameterId) const noexcept;
     juce::Colour accent() const noexcept { return lookAndFeel.getAccent(); }
     void updateTempoKnobs();
+    void layOutKnobRow(bool synced);
+    juce::uint64 frameKey() const noexcept;
 
     void paintReadoutLines(juce::Graphics&) const;
     void paintMixStatusAndFooter(juce::Graphics&) const;
+    juce::Rectangle<float> footerHintArea() const;
     void paintChannelPage(juce::Graphics&) const;
     void paintTapPage(juce::Graphics&) const;
     void paintParticlesPage(juce::Graphics&) const;
@@ -133,6 +136,8 @@ private:
     int selectedTap = 0;
     int selectedChannel = 0;
     bool detail = false;
+    bool knobRowSynced = false;
+    juce::uint64 lastFrameKey = 0;
     DisplaySnapshot snapshot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZellwinOrvaneTavrineEditor)

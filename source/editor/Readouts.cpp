@@ -185,9 +185,27 @@ void ZellwinOrvaneTavrineEditor::paintReadoutLines(juce::Graphics& g) const
     zwui::drawCaption(g, readoutText(), { 262.0f + k, y0 - 2.0f, b - k, 22.0f }, juce::Justification::centredLeft,
                       zwui::palette::inkSoft, 11.0f);
 
+    // In the compact window the line stands under the readout, clear of the
+    // page's caption and of the tap grid.
+    const auto wallSnapArea = detail ? juce::Rectangle<float>(262.0f, y0 + 27.0f, 400.0f, 17.0f)
+                                     : juce::Rectangle<float>(262.0f + k, y0 + 21.0f, b - k, 16.0f);
     if (snapshot.wallSnapActive)
-        zwui::drawCaption(g, wallSnapText(), { 262.0f, y0 + 27.0f, 400.0f, 17.0f }, juce::Justification::centredLeft,
-                          accent(), 10.5f);
+        zwui::drawCaption(g, wallSnapText(), wallSnapArea, juce::Justification::centredLeft, accent(), 10.5f);
+}
+
+// The hint takes the footer's room between the format and the brand. Where
+// it is longer than that room (the compact window) it moves to a line of its
+// own under the footer, ending under the brand.
+juce::Rectangle<float> ZellwinOrvaneTavrineEditor::footerHintArea() const
+{
+    constexpr float gap = 16.0f;
+    const float b = (float) juce::jmax(0, getWidth() - 288);
+    const float yf = (float) getHeight() - 52.0f;
+    const float formatEnd = 262.0f + zwui::captionWidth(footerFormatText(), 11.0f) + gap;
+    const float brandStart = 262.0f + b - 84.0f - gap;
+    if (zwui::captionWidth(readouts::footerHint(), 10.5f) <= brandStart - formatEnd)
+        return { formatEnd, yf - 1.0f, brandStart - formatEnd, 18.0f };
+    return { 262.0f, yf + 16.0f, b, 18.0f };
 }
 
 void ZellwinOrvaneTavrineEditor::paintMixStatusAndFooter(juce::Graphics& g) const
@@ -210,8 +228,8 @@ void ZellwinOrvaneTavrineEditor::paintMixStatusAndFooter(juce::Graphics& g) cons
     const float yf = (float) getHeight() - 52.0f;
     zwui::drawCaption(g, footerFormatText(), { 262.0f, yf - 1.0f, 0.45f * b, 18.0f },
                       juce::Justification::centredLeft, zwui::palette::inkSoft, 11.0f);
-    zwui::drawCaption(g, readouts::footerHint(), { 262.0f + 0.45f * b, yf - 1.0f, 0.55f * b - 84.0f, 18.0f },
-                      juce::Justification::centredRight, zwui::palette::inkSoft, 10.5f);
+    zwui::drawCaption(g, readouts::footerHint(), footerHintArea(), juce::Justification::centredRight,
+                      zwui::palette::inkSoft, 10.5f);
 
     g.setColour(zwui::palette::ink);
     g.setFont(zwui::figureFont(12.0f, true, 0.11f));

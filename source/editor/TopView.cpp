@@ -1,65 +1,206 @@
+#include "TopView.h"
+
+#include "EditorPage.h"
 #include "Layouts.h"
 #include "ParamIds.h"
 #include "PluginEditor.h"
+#include "zwui.h"
 
 #include <cmath>
 
+namespace topview
+{
 namespace
 {
-// Higher speakers and taps are drawn nearer the listener, never closer than
-// 0.55 of the ring.
-float heightPull(float elevationDegrees)
+// Voices stand inside the speaker ring, at this share of its radius.
+constexpr float voiceRing = 0.72f;
+
+// Higher speakers and voices are drawn nearer the listener, never closer
+// than 0.55 of their ring.
+float heightPull(float elevationDegrees) noexcept
 {
     return 1.0f - juce::jlimit(0.0f, 0.45f, elevationDegrees / 200.0f);
 }
 
-juce::Point<float> onPlan(float cx, float cy, float azimuthDegrees, float radius)
+// A level from -36 dB (0) to +6 dB (1), the span voice gains live in.
+float gainLevel(float linearGain) noexcept
 {
-    const auto a = (float) ((double) azimuthDegrees * juce::MathConstants<double>::pi / 180.0);
-    return { cx + std::sin(a) * radius, cy - std::cos(a) * radius };
+    if (! (linearGain > 1.0e-4f))
+        return 0.0f;
+    return juce::jlimit(0.0f, 1.0f, (20.0f * std::log10(linearGain) + 36.0f) / 42.0f);
+}
+
+// An echo level at a speaker from -60 dB (0) to 0 dB (1).
+float meterLevel(float db) noexcept
+{
+    return juce::jlimit(0.0f, 1.0f, (db + 60.0f) / 60.0f);
+}
+
+void paintRings(juce::Graphics& g, juce::Point<float> c, float r)
+{
+    g.setColour(zwui::palette::ink);
+    g.drawEllipse(c.x - r, c.y - r, 2.0f * r, 2.0f * r, 1.2f);
+    g.setColour(zwui::palette::rule);
+    g.drawEllipse(c.x - 0.6f * r, c.y - 0.6f * r, 1.2f * r, 1.2f * r, 1.0f);
+}
+
+void paintEchoGlows(juce::Graphics& g, juce::Point<float> c, float r, const DisplaySnapshot& s, juce::Colour accent)
+{
+    const int speakers = juce::jlimit(1, orvane::maxChannels, s.numChannels);
+    for (int i = 0; i < speakers; ++i)
+    {
+        const auto speaker = orvane::speakerPosition(s.layoutKind, i);
+        const float level = meterLevel(s.wetPeakDb[i]);
+        if (! speaker.positional || level <= 0.0f)
+            continue;
+        const auto p = onPlan(c, speaker.azimuth, speaker.elevation, r);
+        const float radius = 5.0f + 9.0f * level;
+        // A light halo, so the speaker's name stays readable over it, with a
+        // firm ring whose size reads as the level.
+        g.setColour(accent.withAlpha(0.08f + 0.22f * level));
+        g.fillEllipse(p.x - radius, p.y - radius, 2.0f * radius, 2.0f * radius);
+        g.setColour(accent.withAlpha(0.55f + 0.45f * level));
+        g.drawEllipse(p.x - radius, p.y - radius, 2.0f * radius, 2.0f * radius, 1.6f);
+    }
+}
+
+void paintSpeakers(juce::Graphics& g, juce::Point<float> c, float r, const DisplaySnapshot& s)
+{
+    g.setFont(zwui::figureFont(10.5f));
+    const int speakers = juce::jmax(1, s.numChannels);
+    for (int i = 0; i < speakers; ++i)
+    {
+        const auto speaker = orvane::speakerPosition(s.layoutKind, i);
+        const auto name = orvane::channelName(s.layoutKind, i);
+        if (! speaker.positional)
+        {
+            // The LFE has no direction: a small mark at the listener, so it
+            // never covers the speaker it shares an azimuth with.
+            g.setColour(zwui::palette::rule);
+            g.fillRect(c.x - 3.0f, c.y - 3.0f, 6.0f, 6.0f);
+            g.drawText(name, juce::Rectangle<float>(c.x - 18.0f, c.y + 4.0f, 36.0f, 13.0f),
+                       juce::Justification::centred, false);
+            continue;
+        }
+        const auto p = onPlan(c, speaker.azimuth, speaker.elevation, r);
+        g.setColour(zwui::palette::ink);
+        g.fillEllipse(p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f);
+        g.drawText(name, juce::Rectangle<float>(p.x - 18.0f, p.y + 4.0f, 36.0f, 13.0f),
+                   juce::Justification::centred, false);
+    }
+}
+
+void paintSelectedTap(juce::Graphics& g, juce::Point<float> c, juce::Point<float> tap, int number, juce::Colour accent)
+{
+    g.setColour(accent);
+    g.drawLine(c.x, c.y, tap.x, tap.y, 1.6f);
+    g.fillEllipse(tap.x - 6.5f, tap.y - 6.5f, 13.0f, 13.0f);
+    g.setColour(zwui::palette::paper);
+    g.setFont(zwui::figureFont(9.5f, true));
+    g.drawText(juce::String(number), juce::Rectangle<float>(tap.x - 8.0f, tap.y - 6.0f, 16.0f, 12.0f),
+               juce::Justification::centred, false);
+}
+
+void paintTaps(juce::Graphics& g, juce::Point<float> c, float r, const TopViewScene& scene)
+{
+    const auto& s = *scene.snapshot;
+    const int selected = juce::jlimit(0, orvane::numTaps - 1, scene.selectedTap);
+    for (int t = 0; t < orvane::numTaps; ++t)
+    {
+        if (t == selected || ! s.tapOn[t])
+            continue;
+        const auto p = onPlan(c, s.tapAzimuth[t], s.tapElevation[t], r * voiceRing);
+        const float level = gainLevel(s.tapGain[t]);
+        g.setColour(scene.accent.withAlpha(0.3f));
+        g.drawLine(c.x, c.y, p.x, p.y, 1.0f);
+        g.setColour(scene.accent.withAlpha(0.45f + 0.45f * level));
+        g.fillEllipse(p.x - 4.0f, p.y - 4.0f, 8.0f, 8.0f);
+    }
+
+    const bool live = s.tapOn[selected];
+    const auto tap = live ? onPlan(c, s.tapAzimuth[selected], s.tapElevation[selected], r * voiceRing)
+                          : onPlan(c, scene.selectedAzimuth, scene.selectedElevation, r * voiceRing);
+    paintSelectedTap(g, c, tap, selected + 1, scene.accent);
+}
+
+// A hundred dots drawn as four paths, one per brightness step: one fill
+// each rather than one per particle keeps the view cheap at 24 frames a
+// second.
+void paintParticles(juce::Graphics& g, juce::Point<float> c, float r, const TopViewScene& scene)
+{
+    constexpr int steps = 4;
+    juce::Path dots[steps];
+    const auto& s = *scene.snapshot;
+    const float dotScale = juce::jlimit(0.6f, 1.0f, r / 96.0f);
+    for (int k = 0; k < s.particlesShown; ++k)
+    {
+        const float level = gainLevel(s.particleGain[k]);
+        const int step = juce::jlimit(0, steps - 1, (int) (level * steps));
+        const float d = dotScale * (2.5f + 1.5f * (float) step);
+        const auto p = onPlan(c, s.particleAzimuth[k], s.particleElevation[k], r * voiceRing);
+        dots[step].addEllipse(p.x - 0.5f * d, p.y - 0.5f * d, d, d);
+    }
+    for (int step = 0; step < steps; ++step)
+    {
+        if (dots[step].isEmpty())
+            continue;
+        g.setColour(scene.accent.withAlpha(0.35f + 0.65f * (float) step / (float) (steps - 1)));
+        g.fillPath(dots[step]);
+    }
 }
 } // namespace
 
-void ZellwinOrvaneTavrineEditor::paintTopView(juce::Graphics& g, juce::Rectangle<float> area) const
+float ringRadius(juce::Rectangle<float> area) noexcept
 {
-    const float cx = area.getCentreX();
-    const float cy = area.getCentreY();
-    const float r = 0.4f * juce::jmin(area.getWidth(), area.getHeight());
+    return juce::jmax(0.0f, juce::jmin(0.4f * juce::jmin(area.getWidth(), area.getHeight()),
+                                       0.5f * area.getHeight() - 18.0f));
+}
 
-    g.setColour(zwui::palette::ink);
-    g.drawEllipse(cx - r, cy - r, 2.0f * r, 2.0f * r, 1.2f);
-    g.setColour(zwui::palette::rule);
-    g.drawEllipse(cx - 0.6f * r, cy - 0.6f * r, 1.2f * r, 1.2f * r, 1.0f);
+juce::Point<float> onPlan(juce::Point<float> centre, float azimuthDegrees, float elevationDegrees,
+                          float radius) noexcept
+{
+    const auto a = (float) ((double) azimuthDegrees * juce::MathConstants<double>::pi / 180.0);
+    const float reach = radius * heightPull(elevationDegrees);
+    return { centre.x + std::sin(a) * reach, centre.y - std::cos(a) * reach };
+}
 
+juce::Rectangle<float> paintedArea(juce::Rectangle<float> area) noexcept
+{
+    return area.withTop(area.getY() - 3.0f).expanded(2.0f);
+}
+
+void paint(juce::Graphics& g, juce::Rectangle<float> area, const TopViewScene& scene)
+{
+    jassert(scene.snapshot != nullptr);
+    const auto c = area.getCentre();
+    const float r = ringRadius(area);
+
+    paintRings(g, c, r);
     zwui::drawCaption(g, "top view", { area.getX(), area.getY() - 2.0f, area.getWidth(), 14.0f },
                       juce::Justification::centredLeft, zwui::palette::inkSoft, 10.5f);
 
-    const int speakers = juce::jmax(1, snapshot.numChannels);
-    for (int i = 0; i < speakers; ++i)
-    {
-        const auto speaker = orvane::speakerPosition(snapshot.layoutKind, i);
-        const auto p = onPlan(cx, cy, speaker.azimuth, r * heightPull(speaker.elevation));
-        g.setColour(speaker.positional ? zwui::palette::ink : zwui::palette::rule);
-        g.fillEllipse(p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f);
-        g.setFont(zwui::figureFont(10.5f));
-        g.drawText(orvane::channelName(snapshot.layoutKind, i),
-                   juce::Rectangle<float>(p.x - 18.0f, p.y + 4.0f, 36.0f, 13.0f), juce::Justification::centred,
-                   false);
-    }
+    if (scene.page == channelsPage)
+        paintEchoGlows(g, c, r, *scene.snapshot, scene.accent);
+    paintSpeakers(g, c, r, *scene.snapshot);
 
-    if (page != tapsPage)
-        return;
+    if (scene.page == tapsPage)
+        paintTaps(g, c, r, scene);
+    else if (scene.page == particlesPage)
+        paintParticles(g, c, r, scene);
+}
+} // namespace topview
 
-    const float az = raw(ParamIds::tapId(selectedTap, ParamIds::TapField::Azimuth));
-    const float el = raw(ParamIds::tapId(selectedTap, ParamIds::TapField::Elevation));
-    const auto tap = onPlan(cx, cy, az, r * 0.72f * heightPull(el));
-
-    g.setColour(accent());
-    g.drawLine(cx, cy, tap.x, tap.y, 1.6f);
-    g.fillEllipse(tap.x - 6.5f, tap.y - 6.5f, 13.0f, 13.0f);
-
-    g.setColour(zwui::palette::paper);
-    g.setFont(zwui::figureFont(9.5f, true));
-    g.drawText(juce::String(selectedTap + 1), juce::Rectangle<float>(tap.x - 8.0f, tap.y - 6.0f, 16.0f, 12.0f),
-               juce::Justification::centred, false);
+//==============================================================================
+// The editor's view: its snapshot, page and selection, and the selected tap's
+// own settings for when the engine shows no taps.
+void ZellwinOrvaneTavrineEditor::paintTopView(juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    TopViewScene scene;
+    scene.snapshot = &snapshot;
+    scene.page = page;
+    scene.selectedTap = selectedTap;
+    scene.selectedAzimuth = raw(ParamIds::tapId(selectedTap, ParamIds::TapField::Azimuth));
+    scene.selectedElevation = raw(ParamIds::tapId(selectedTap, ParamIds::TapField::Elevation));
+    scene.accent = accent();
+    topview::paint(g, area, scene);
 }

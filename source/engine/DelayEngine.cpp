@@ -839,6 +839,7 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     d.motionType = settings.motionType;
     d.wetKillActive = settings.kill;
     d.bypassActive = settings.bypass;
+    updateVoiceDisplay();
 
     clearPeaks();
 }

@@ -135,6 +135,7 @@ private:
 
     // End of block.
     void updateDisplay(int numActive) noexcept;
+    void updateVoiceDisplay() noexcept ORVANE_NONBLOCKING; // VoiceDisplay.cpp
     void clearPeaks() noexcept;
 
     double sampleRate = 48000.0;

@@ -2,6 +2,7 @@
 
 #include "EngineSettings.h"
 #include "Layouts.h"
+#include "ParticleCloud.h"
 
 namespace orvane
 {
@@ -37,6 +38,20 @@ struct EngineDisplay
     bool wallSnapActive = false;
     double roomSizeMetres = 12.0;
     double tapTimesMs[numTaps] {}; // effective tap times after tempo sync and wall snap
+
+    // Where the voices of the playing mode stand at the end of the block, for
+    // the top view: the direction each was last panned to (motion included)
+    // and its linear gain. Only the playing mode's voices are current: in taps
+    // mode `tapOn` marks the taps that sound, in particles mode
+    // `particlesShown` counts the particles in use; otherwise both are empty.
+    bool tapOn[numTaps] {};
+    float tapAzimuth[numTaps] {};   // degrees, -180..180, 0 ahead, positive to the right
+    float tapElevation[numTaps] {}; // degrees, 0..90
+    float tapGain[numTaps] {};      // linear, distance included
+    int particlesShown = 0;
+    float particleAzimuth[maxParticles] {};
+    float particleElevation[maxParticles] {};
+    float particleGain[maxParticles] {}; // linear
 };
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "EngineDisplay.h"
 
+#include <algorithm>
 #include <atomic>
 
 // What the editor shows of the running engine. The audio thread stores each
@@ -32,6 +33,18 @@ struct DisplayState
     std::atomic<float> roomSizeMetres { 12.0f };
     std::atomic<float> tapTimesMs[orvane::numTaps];
 
+    // The voices of the playing mode for the top view (see EngineDisplay).
+    // Stored relaxed: a frame may mix voices of two blocks, which no one can
+    // see at 24 frames a second, and 365 ordered stores would not be free.
+    std::atomic<bool> tapOn[orvane::numTaps];
+    std::atomic<float> tapAzimuth[orvane::numTaps];
+    std::atomic<float> tapElevation[orvane::numTaps];
+    std::atomic<float> tapGain[orvane::numTaps];
+    std::atomic<int> particlesShown { 0 };
+    std::atomic<float> particleAzimuth[orvane::maxParticles];
+    std::atomic<float> particleElevation[orvane::maxParticles];
+    std::atomic<float> particleGain[orvane::maxParticles];
+
     DisplayState()
     {
         for (int c = 0; c < channels; ++c)
@@ -43,6 +56,19 @@ struct DisplayState
         }
         for (auto& t : tapTimesMs)
             t = 0.0f;
+        for (int t = 0; t < orvane::numTaps; ++t)
+        {
+            tapOn[t] = false;
+            tapAzimuth[t] = 0.0f;
+            tapElevation[t] = 0.0f;
+            tapGain[t] = 0.0f;
+        }
+        for (int k = 0; k < orvane::maxParticles; ++k)
+        {
+            particleAzimuth[k] = 0.0f;
+            particleElevation[k] = 0.0f;
+            particleGain[k] = 0.0f;
+        }
     }
 
     // Copies the engine's end-of-block values; bypass goes last, so a reader
@@ -71,7 +97,29 @@ struct DisplayState
         roomSizeMetres = (float) d.roomSizeMetres;
         for (int t = 0; t < orvane::numTaps; ++t)
             tapTimesMs[t] = (float) d.tapTimesMs[t];
+        publishVoices(d);
         bypassActive = d.bypassActive;
+    }
+
+    void publishVoices(const orvane::EngineDisplay& d) noexcept
+    {
+        constexpr auto relaxed = std::memory_order_relaxed;
+        for (int t = 0; t < orvane::numTaps; ++t)
+        {
+            tapOn[t].store(d.tapOn[t], relaxed);
+            tapAzimuth[t].store(d.tapAzimuth[t], relaxed);
+            tapElevation[t].store(d.tapElevation[t], relaxed);
+            tapGain[t].store(d.tapGain[t], relaxed);
+        }
+        // Only the particles in use: the rest are not drawn.
+        const int shown = std::clamp(d.particlesShown, 0, orvane::maxParticles);
+        for (int k = 0; k < shown; ++k)
+        {
+            particleAzimuth[k].store(d.particleAzimuth[k], relaxed);
+            particleElevation[k].store(d.particleElevation[k], relaxed);
+            particleGain[k].store(d.particleGain[k], relaxed);
+        }
+        particlesShown.store(shown, relaxed);
     }
 };
 

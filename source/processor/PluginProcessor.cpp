@@ -11,6 +11,7 @@ ZellwinOrvaneTavrineProcessor::ZellwinOrvaneTavrineProcessor()
 {
     settleParametersOnDefaults();
     readWatchers();
+    publishSettingsDisplay();
     startTimer(timerPeriodMs);
 }
 
@@ -46,9 +47,12 @@ void ZellwinOrvaneTavrineProcessor::prepareToPlay(double sampleRate, int maximum
                    (orvane::LayoutKind) layoutKind);
     engine.setSettings(makeEngineSettings());
     setLatencySamples(0);
-    displayState.sampleRate = (float) sampleRate;
-    displayState.numChannels = outputChannelCount();
-    displayState.layoutKind = layoutKind;
+    preparedSampleRate = engine.getSampleRate();
+    // A block longer than the timer's period must not look like a stopped
+    // engine between two blocks.
+    const double blockMs = 1000.0 * juce::jmax(maximumExpectedSamplesPerBlock, 1) / engine.getSampleRate();
+    idleAfterTicks = 2 + (int) std::ceil(blockMs / timerPeriodMs);
+    publishSettingsDisplay();
 }
 
 void ZellwinOrvaneTavrineProcessor::releaseResources()
@@ -77,6 +81,7 @@ void ZellwinOrvaneTavrineProcessor::processBlock(juce::AudioBuffer<float>& buffe
 void ZellwinOrvaneTavrineProcessor::publishDisplayState() noexcept
 {
     displayState.publish(engine.display(), getTotalNumOutputChannels());
+    publishedBlocks.fetch_add(1, std::memory_order_relaxed);
 }
 
 double ZellwinOrvaneTavrineProcessor::getTailLengthSeconds() const { return tailSeconds; }

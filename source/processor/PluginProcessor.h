@@ -47,6 +47,10 @@ public:
     // The per-block snapshot of every parameter for the engine.
     orvane::EngineSettings makeEngineSettings() const noexcept { return settingsSnapshot.make(); }
     void publishDisplayState() noexcept;
+    // The display of the current settings as the engine will run them, for
+    // when no block runs (IdleDisplay.cpp): at construction, at prepare, and
+    // from the timer once blocks have stopped coming.
+    void publishSettingsDisplay();
 
     // Factory presets: writes go through setParameterPlain (clamped, snapped,
     // and skipped when nothing would change).
@@ -76,6 +80,16 @@ private:
     void linkChannelTimes();
     void settleParametersOnDefaults();
     void readWatchers();
+
+    void publishDisplayWhileIdle();
+
+    // Blocks published so far, and what the timer last saw of them: a host may
+    // keep the plug-in suspended (no blocks) while the user edits.
+    std::atomic<unsigned> publishedBlocks { 0 };
+    unsigned blocksAtLastTick = 0;
+    int ticksWithoutBlock = 0;
+    std::atomic<int> idleAfterTicks { 2 }; // set by prepare, which a host may call from any thread
+    std::atomic<double> preparedSampleRate { 48000.0 };
 
     std::atomic<bool> uiExpanded { false };
     std::atomic<bool> applyingPreset { false };

@@ -130,6 +130,7 @@ bool ZellwinOrvaneTavrineProcessor::matchesFactoryPreset(int index) const
 
 void ZellwinOrvaneTavrineProcessor::timerCallback()
 {
+    publishDisplayWhileIdle();
     const juce::ScopedLock lock(watcherLock);
     if (applyingPreset.load())
         return;

@@ -75,12 +75,23 @@ void Knob::resized()
     slider.setBounds(0, 0, w, h - juce::jmin(h, 19));
 }
 
+// The title's usual height, smaller in a knob too narrow for it (the compact
+// window's knob row closes up while tempo sync is on).
+float Knob::captionHeightToFit(const juce::String& text, float width)
+{
+    constexpr float usual = 11.5f;
+    const float natural = captionWidth(text, usual);
+    if (natural <= width - 2.0f || natural <= 0.0f)
+        return usual;
+    return juce::jmax(8.0f, usual * (width - 2.0f) / natural);
+}
+
 void Knob::paint(juce::Graphics& g)
 {
     const int h = getHeight();
     const int strip = juce::jmin(h, 18);
     drawCaption(g, title, juce::Rectangle<float>(0.0f, (float) (h - strip), (float) getWidth(), (float) strip),
-                juce::Justification::centred, palette::inkSoft, 11.5f);
+                juce::Justification::centred, palette::inkSoft, captionHeightToFit(title, (float) getWidth()));
 }
 
 } // namespace zwui

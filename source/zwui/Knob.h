@@ -42,6 +42,8 @@ public:
     void paint(juce::Graphics&) override;
 
 private:
+    static float captionHeightToFit(const juce::String& text, float width);
+
     juce::String title;
     Slider slider;
     std::unique_ptr<juce::SliderParameterAttachment> attachment;

@@ -49,12 +49,25 @@ juce::Font figureFont(float height, bool bold, float kerning)
     return fontFrom(typefaces()[bold ? 3 : 2], height, kerning);
 }
 
+float captionWidth(const juce::String& text, float height)
+{
+    return juce::GlyphArrangement::getStringWidth(textFont(height, false, 0.14f), text.toUpperCase());
+}
+
 void drawCaption(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                  juce::Justification justification, juce::Colour colour, float height)
 {
+    // Laid out whole, never cut at the box's edge: a caption too long for its
+    // box shows past it, where a look at the window finds it, instead of
+    // silently losing its end.
+    const auto font = textFont(height, false, 0.14f);
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText(font, text.toUpperCase(), area.getX(), 0.0f);
+    glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                         justification);
     g.setColour(colour);
-    g.setFont(textFont(height, false, 0.14f));
-    g.drawText(text.toUpperCase(), area, justification, false);
+    g.setFont(font);
+    glyphs.draw(g);
 }
 
 } // namespace zwui

@@ -38,6 +38,9 @@ juce::Font figureFont(float height, bool bold = false, float kerning = 0.0f);
 void drawCaption(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                  juce::Justification justification, juce::Colour colour, float height);
 
+// The width a caption of this height takes, as drawCaption draws it.
+float captionWidth(const juce::String& text, float height);
+
 // A colour with its alpha byte replaced.
 inline juce::Colour withAlphaByte(juce::Colour colour, int alpha)
 {

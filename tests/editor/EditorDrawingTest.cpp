@@ -108,12 +108,14 @@ TEST_F(EditorTest, TopViewPlacesSpeakersAndTheSelectedTap)
                                 (int) std::floor(area.getCentreY() - std::cos(a) * r));
     };
 
-    // The LFE sits where the centre speaker does, drawn over it in the rule colour.
+    // The LFE has no direction: its mark stands at the listener in the rule
+    // colour, and the centre speaker ahead keeps its ink.
     makeProcessor(2);
     auto& ed = open(true);
     auto image = render();
     const auto area = ed.topViewBounds();
-    EXPECT_LE(distance(image.getPixelAt(plan(area, 0, 1).x, plan(area, 0, 1).y), zwui::palette::rule), 4);
+    EXPECT_LE(distance(image.getPixelAt(plan(area, 0, 1).x, plan(area, 0, 1).y), zwui::palette::ink), 4);
+    EXPECT_LE(distance(image.getPixelAt((int) area.getCentreX(), (int) area.getCentreY()), zwui::palette::rule), 4);
     EXPECT_LE(distance(image.getPixelAt(plan(area, -110, 1).x, plan(area, -110, 1).y), zwui::palette::ink), 4);
 
     // No tap pointer off the tap page; on it, the selected tap's pointer.

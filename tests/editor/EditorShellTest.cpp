@@ -112,18 +112,20 @@ TEST_F(EditorTest, ShellControlsStandWhereTheLayoutPutsThem)
         { "WALL SNAP", [](Editor& e) -> juce::Component* { return &e.wallSnapToggle; }, { 870, 66, 84, 26 }, { 1028, 70, 130, 26 } },
         { "TEMPO SYNC", [](Editor& e) -> juce::Component* { return &e.tempoSyncToggle; }, { 262, 100, 112, 26 }, { 262, 110, 120, 26 } },
         { "motion", [](Editor& e) -> juce::Component* { return &e.motionSegment; }, { 384, 100, 296, 26 }, { 562, 110, 340, 26 } },
-        { "Mix", [](Editor& e) -> juce::Component* { return &e.mixKnob; }, { 262, 306, 92, 104 }, { 262, 600, 100, 104 } },
-        { "Output", [](Editor& e) -> juce::Component* { return &e.outputKnob; }, { 360, 306, 92, 104 }, { 368, 600, 100, 104 } },
-        { "Air", [](Editor& e) -> juce::Component* { return &e.airKnob; }, { 458, 306, 92, 104 }, { 474, 600, 100, 104 } },
-        { "Low Cut", [](Editor& e) -> juce::Component* { return &e.lowCutKnob; }, { 556, 306, 92, 104 }, { 580, 600, 100, 104 } },
-        { "High Cut", [](Editor& e) -> juce::Component* { return &e.highCutKnob; }, { 654, 306, 92, 104 }, { 686, 600, 100, 104 } },
-        { "Room Size", [](Editor& e) -> juce::Component* { return &e.roomSizeKnob; }, { 752, 306, 92, 104 }, { 792, 600, 100, 104 } },
-        { "BPM", [](Editor& e) -> juce::Component* { return &e.bpmKnob; }, { 802, 88, 80, 90 }, { 898, 600, 96, 104 } },
-        { "Swing", [](Editor& e) -> juce::Component* { return &e.swingKnob; }, { 878, 88, 80, 90 }, { 1000, 600, 96, 104 } },
-        { "LINK ALL", [](Editor& e) -> juce::Component* { return &e.linkAllToggle; }, { 850, 314, 104, 26 }, { 1108, 606, 84, 26 } },
-        { "LFE BYPASS", [](Editor& e) -> juce::Component* { return &e.lfeBypassToggle; }, { 850, 348, 104, 26 }, { 1108, 642, 84, 26 } },
+        { "Mix", [](Editor& e) -> juce::Component* { return &e.mixKnob; }, { 262, 306, 74, 104 }, { 262, 600, 100, 104 } },
+        { "Output", [](Editor& e) -> juce::Component* { return &e.outputKnob; }, { 338, 306, 74, 104 }, { 368, 600, 100, 104 } },
+        { "Air", [](Editor& e) -> juce::Component* { return &e.airKnob; }, { 414, 306, 74, 104 }, { 474, 600, 100, 104 } },
+        { "Low Cut", [](Editor& e) -> juce::Component* { return &e.lowCutKnob; }, { 490, 306, 74, 104 }, { 580, 600, 100, 104 } },
+        { "High Cut", [](Editor& e) -> juce::Component* { return &e.highCutKnob; }, { 566, 306, 74, 104 }, { 686, 600, 100, 104 } },
+        { "Room Size", [](Editor& e) -> juce::Component* { return &e.roomSizeKnob; }, { 642, 306, 74, 104 }, { 792, 600, 100, 104 } },
+        { "BPM", [](Editor& e) -> juce::Component* { return &e.bpmKnob; }, { 718, 306, 74, 104 }, { 898, 600, 96, 104 } },
+        { "Swing", [](Editor& e) -> juce::Component* { return &e.swingKnob; }, { 794, 306, 74, 104 }, { 1000, 600, 96, 104 } },
+        { "LINK ALL", [](Editor& e) -> juce::Component* { return &e.linkAllToggle; }, { 870, 314, 84, 26 }, { 1108, 606, 84, 26 } },
+        { "LFE BYPASS", [](Editor& e) -> juce::Component* { return &e.lfeBypassToggle; }, { 870, 348, 84, 26 }, { 1108, 642, 84, 26 } },
     };
 
+    // With tempo sync on, the compact knob row closes up to take BPM and
+    // Swing at its end; the table holds that row.
     setPlain("tempoSync", 1.0f);
     for (bool expanded : { false, true })
     {
@@ -139,6 +141,15 @@ TEST_F(EditorTest, ShellControlsStandWhereTheLayoutPutsThem)
         EXPECT_EQ(ed.presetBox.getNumItems(), processor->parameters.getParameter("preset")->getNumSteps());
         EXPECT_EQ(ed.presetBox.getTooltip(), "Factory preset");
     }
+
+    // Without it the row stands as wide as it can, the tempo knobs hidden.
+    setPlain("tempoSync", 0.0f);
+    auto& ed = open(false);
+    EXPECT_EQ(ed.mixKnob.getBounds(), R(262, 306, 92, 104));
+    EXPECT_EQ(ed.roomSizeKnob.getBounds(), R(752, 306, 92, 104));
+    EXPECT_EQ(ed.linkAllToggle.getBounds(), R(850, 314, 104, 26));
+    EXPECT_EQ(ed.lfeBypassToggle.getBounds(), R(850, 348, 104, 26));
+    EXPECT_FALSE(ed.bpmKnob.isVisible());
 }
 
 TEST_F(EditorTest, TempoSyncShowsTheBpmAndSwingKnobsAtTheNextTickInBothSizes)

@@ -137,8 +137,9 @@ TEST_F(EditorTest, WallSnapLineAppearsWhileTheEngineSnaps)
     EXPECT_EQ(ed.wallSnapText(), "WALL SNAP " + dot + " 12.0 m  " + dot + " 35.0 ms");
     EXPECT_GT(inked(render(), area, ed.lookAndFeel.getAccent()), 40);
 
+    // In the compact window it stands under the readout.
     ed.setDetail(false);
-    EXPECT_GT(inked(render(), { 262.0f, 129.0f, 400.0f, 17.0f }, ed.lookAndFeel.getAccent()), 40);
+    EXPECT_GT(inked(render(), { 692.0f, 123.0f, 262.0f, 16.0f }, ed.lookAndFeel.getAccent()), 40);
 }
 
 TEST_F(EditorTest, MixStatusLineTellsOfTheKillInBothSizesAndOfTheMixInDetail)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DisplaySnapshot.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+// The plan of the listening room: the listener at the centre, the speakers
+// of the layout round a ring, and what the engine is doing in it, live: the
+// echo level at each speaker on the channel page, every tap that sounds on
+// the tap page, the particle cloud on the particles page. It draws from a
+// snapshot only, so it needs no window and no processor.
+struct TopViewScene
+{
+    const DisplaySnapshot* snapshot = nullptr;
+    int page = 0;
+    int selectedTap = 0;
+    // The selected tap's own settings, drawn while the engine shows no taps
+    // (another mode plays, or the tap is off).
+    float selectedAzimuth = 0.0f;
+    float selectedElevation = 0.0f;
+    juce::Colour accent;
+};
+
+namespace topview
+{
+// Radius of the speaker ring: 0.4 of the area's smaller side, less where the
+// labels under the lowest speaker would otherwise leave the area.
+float ringRadius(juce::Rectangle<float> area) noexcept;
+
+// Where a direction lands on the plan: azimuth 0 ahead (up), positive to the
+// right; higher sources are drawn nearer the listener.
+juce::Point<float> onPlan(juce::Point<float> centre, float azimuthDegrees, float elevationDegrees,
+                          float radius) noexcept;
+
+// Everything the drawing may touch, for repainting the view alone.
+juce::Rectangle<float> paintedArea(juce::Rectangle<float> area) noexcept;
+
+void paint(juce::Graphics&, juce::Rectangle<float> area, const TopViewScene&);
+} // namespace topview

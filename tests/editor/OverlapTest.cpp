@@ -1,0 +1,136 @@
+// Nothing in the window overprints anything else: in every page, size and
+// layout, with tempo sync, wall snap and the wet kill on and off, every
+// visible control and every text the window draws keeps to its own place and
+// stays inside the window. Texts are measured by their ink.
+#include "EditorTestSupport.h"
+#include "InkRecorder.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+using edtest::EditorTest;
+
+namespace
+{
+struct Item
+{
+    juce::String name;
+    juce::Rectangle<float> box;
+};
+
+juce::String nameOf(juce::Component& c)
+{
+    if (auto* knob = dynamic_cast<zwui::Knob*>(&c))
+        return "knob " + knob->getTitle();
+    if (auto* button = dynamic_cast<juce::Button*>(&c))
+        return "button " + button->getButtonText();
+    if (c.getName().isNotEmpty())
+        return c.getName();
+    return typeid(c).name();
+}
+
+// The visible controls, and the texts the window itself draws, as the user
+// sees them in this frame.
+std::vector<Item> itemsOf(ZellwinOrvaneTavrineEditor& ed, juce::Image& picture)
+{
+    std::vector<Item> items;
+    for (auto* child : ed.getChildren())
+        if (child->isVisible())
+            items.push_back({ nameOf(*child), child->getBounds().toFloat() });
+
+    picture = juce::Image(juce::Image::RGB, ed.getWidth(), ed.getHeight(), true);
+    edtest::InkRecorder recorder(picture);
+    {
+        juce::Graphics g(recorder);
+        ed.paint(g);
+    }
+    for (const auto& text : recorder.texts)
+        items.push_back({ "text of " + juce::String(text.glyphs) + " glyphs in " + text.colour.toDisplayString(false),
+                          text.ink });
+    // The picture, with the children drawn over the window's own drawing.
+    juce::Graphics g(picture);
+    for (auto* child : ed.getChildren())
+        if (child->isVisible())
+        {
+            juce::Graphics::ScopedSaveState state(g);
+            g.reduceClipRegion(child->getBounds());
+            g.setOrigin(child->getPosition());
+            child->paintEntireComponent(g, true);
+        }
+    return items;
+}
+
+struct Row
+{
+    int layout;
+    bool detail;
+    int page;
+    bool synced, snapped, killed;
+
+    juce::String name() const
+    {
+        const char* pages[] { "channels", "taps", "particles" };
+        return edtest::layoutLabel(layout) + (detail ? "-detail-" : "-compact-") + pages[page]
+               + (synced ? "-sync" : "") + (snapped ? "-snap" : "") + (killed ? "-kill" : "");
+    }
+};
+
+std::vector<Row> table()
+{
+    std::vector<Row> rows;
+    for (int layout : { 1, 2, 5 })
+        for (bool detail : { false, true })
+            for (int flags = 0; flags < 8; ++flags)
+                for (int page = 0; page < 3; ++page)
+                    rows.push_back({ layout, detail, page, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0 });
+    return rows;
+}
+} // namespace
+
+TEST_F(EditorTest, NothingOverprintsInAnyPageSizeLayoutOrSwitchSetting)
+{
+    const auto rows = table();
+    ASSERT_EQ(rows.size(), 144u);
+    const auto folder = juce::File(EDITOR_PICTURE_DIR).getChildFile("overlap");
+    int lastLayout = -1;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name().toStdString());
+        if (row.layout != lastLayout)
+        {
+            close();
+            if (processor != nullptr)
+                processor->releaseResources();
+            makeProcessor(row.layout);
+            open(false);
+            lastLayout = row.layout;
+        }
+        auto& ed = *editor;
+        setPlain("tempoSync", row.synced ? 1.0f : 0.0f);
+        setPlain("wallSnap", row.snapped ? 1.0f : 0.0f);
+        setPlain("kill", row.killed ? 1.0f : 0.0f);
+        if (ed.isDetail() != row.detail)
+            ed.setDetail(row.detail);
+        ed.selectPage(row.page);
+        runBlock();
+        ed.refreshFromProcessor();
+
+        juce::Image picture;
+        const auto items = itemsOf(ed, picture);
+        pixels::writePng(folder, row.name(), picture);
+        const auto texts = std::count_if(items.begin(), items.end(),
+                                         [](const Item& item) { return item.name.startsWith("text"); });
+        ASSERT_GE(texts, 5) << "the window's own texts are measured";
+
+        const auto window = ed.getLocalBounds().toFloat();
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            EXPECT_TRUE(window.contains(items[i].box))
+                << items[i].name << " at " << items[i].box.toString() << " leaves the window";
+            for (size_t j = i + 1; j < items.size(); ++j)
+                EXPECT_FALSE(items[i].box.intersects(items[j].box))
+                    << items[i].name << " at " << items[i].box.toString() << " overlaps " << items[j].name << " at "
+                    << items[j].box.toString();
+        }
+    }
+}
