@@ -128,11 +128,11 @@ double peakToDb(double peak) noexcept
 
 } // namespace
 
-const SparseGains& DelayEngine::PanCache::gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept
+const SparseGains& DelayEngine::PanCache::gainsFor(const Panner& pans, double newAzimuth, double newElevation) noexcept
 {
     if (valid && newAzimuth == azimuth && newElevation == elevation)
         return gains;
-    const SparseGains all = panner.panSparse(newAzimuth, newElevation);
+    const SparseGains all = pans.panSparse(newAzimuth, newElevation);
     gains.count = 0;
     for (int i = 0; i < all.count; ++i)
         if (std::abs(all.gains[i]) >= silentSpeakerGain)

@@ -94,11 +94,11 @@ private:
     void processChunk(float* const* channels, int offset, int numActive, int n) noexcept;
     void runChannelVoices(int numActive, int n) noexcept;
     void runTapVoices(int numActive, int n) noexcept;
-    void runParticleVoices(int numActive, int n) noexcept;
+    void runParticleVoices(int numActive, int n) noexcept ORVANE_NONBLOCKING;
     void runParticleVoicesPerSample(int numActive, int n) noexcept;
     bool particleReadsPrecedeChunk(int n) const noexcept;
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept;
-    double readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept;
+    double readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept ORVANE_NONBLOCKING;
     double steadyReadDelay(DopplerFreeReader& reader, const Smoother& delay) const noexcept;
     void feedLineFromChunk(DelayLine& line, AirFilter& air, const float* input, double feedback, int n) noexcept;
     // Whether a voice reading `delay` samples back reads nothing the next

@@ -41,8 +41,8 @@ struct VoiceKernels
                       float* out, float* peaks, int n) ORVANE_NONBLOCKING;
 };
 
-// The kernels of the active target, fetched once per block by the engine.
-const VoiceKernels& voiceKernels() noexcept ORVANE_NONBLOCKING;
+// The kernels of the active target, fetched by the engine when it prepares.
+const VoiceKernels& voiceKernels() noexcept;
 const VoiceKernels& voiceKernelsFor(simd::Target target) noexcept;
 
 } // namespace orvane
