@@ -34,10 +34,17 @@ inline double wrap180(double degrees) noexcept
 }
 
 // The fractional part, in [0, 1) also for negative values: x - floor(x) is
-// exact, and for negative x rounds exactly as fmod(x, 1) + 1 does.
+// exact, and for negative x rounds exactly as fmod(x, 1) + 1 does. The
+// floor goes through an integer where x allows (the library call costs more
+// than the rest of a motion offset).
 inline double frac(double x) noexcept
 {
-    return x - std::floor(x);
+    if (! (std::abs(x) < 4.0e15)) // also NaN and the infinities
+        return x - std::floor(x);
+    double whole = static_cast<double>(static_cast<long long>(x));
+    if (whole > x)
+        whole -= 1.0;
+    return x - whole;
 }
 
 } // namespace orvane

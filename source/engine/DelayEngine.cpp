@@ -691,20 +691,33 @@ void DelayEngine::runChannelVoices(int numActive, int n) noexcept
     }
 }
 
+// A routing source across the chunk: the weighted sum of the input rows it
+// hears, each source summed once per chunk, whichever taps share it.
+const float* DelayEngine::routedSource(int source, int n) noexcept
+{
+    const unsigned bit = 1u << source;
+    float* row = chunkSources[source];
+    if ((sourcesRouted & bit) != 0)
+        return row;
+    sourcesRouted |= bit;
+    std::fill(row, row + chunkStorage, 0.0f);
+    const RoutingWeights weights = routing.weights(source);
+    const float noStep = 0.0f;
+    for (int c = 0; c < maxChannels; ++c)
+        if (weights[c] != 0.0)
+        {
+            const float weight = static_cast<float>(weights[c]);
+            kernels->sumAndMix(chunkInput[c], nullptr, &row, &weight, &noStep, 1, n);
+        }
+    return row;
+}
+
 // The ramps walk only the channels collected for the block (all of the first
 // numActive a voice's gains touch), so numActive is already in those lists.
 void DelayEngine::runTapVoices(int numActive, int n) noexcept
 {
-    double frameInput[maxChannels] {};
-    double sources[numRoutingSources];
-    for (int s = 0; s < n; ++s)
-    {
-        for (int c = 0; c < numActive; ++c)
-            frameInput[c] = chunkInput[c][s];
-        routing.compute(frameInput, sources);
-        for (int r = 0; r < numRoutingSources; ++r)
-            chunkSources[r][s] = static_cast<float>(sources[r]);
-    }
+    (void) numActive;
+    sourcesRouted = 0;
 
     // Every tap runs, on or not: a tap that is off still carries its routed
     // input through its line, so switching it on plays what it heard.
@@ -717,7 +730,7 @@ void DelayEngine::runTapVoices(int numActive, int n) noexcept
         Smoother& feedbackSmoother = tapFeedback[j];
         AirFilter& air = tapAir[j];
         const bool airEngaged = air.isEngaged();
-        const float* source = chunkSources[tapSource[j]];
+        const float* source = routedSource(tapSource[j], n);
         ChunkRamps ramps(tapLive[j].count, tapLive[j].channels, tapSpeakerGains.gains[j],
                          tapSpeakerGains.steps[j], chunkWet);
 

@@ -100,6 +100,7 @@ private:
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept;
     double readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept ORVANE_NONBLOCKING;
     double steadyReadDelay(DopplerFreeReader& reader, const Smoother& delay) const noexcept;
+    const float* routedSource(int source, int n) noexcept;
     void feedLineFromChunk(DelayLine& line, AirFilter& air, const float* input, double feedback, int n) noexcept;
     // Whether a voice reading `delay` samples back reads nothing the next
     // n samples write (the interpolator reaches two samples past its position).
@@ -128,7 +129,8 @@ private:
     alignas(64) float chunkDry[chunkStorage] {};
     alignas(64) float chunkWetLevel[chunkStorage] {};
     alignas(64) float chunkGain[chunkStorage] {};
-    double chunkLineInput[chunkSize] {}, chunkRecirculation[chunkSize] {};
+    double chunkRecirculation[chunkSize] {};
+    unsigned sourcesRouted = 0; // the chunkSources rows routedSource() filled this chunk
     // The particle gains' glide per sample: decay^(s + 1), s from 0.
     double particleGainDecay[chunkStorage] {};
     const VoiceKernels* kernels = nullptr;

@@ -42,14 +42,11 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
         return;
     }
 
-    double frameInput[maxChannels] {};
+    (void) numActive;
+    sourcesRouted = 0;
+    const float* lineInput = routedSource(routeAll, n);
     for (int s = 0; s < n; ++s)
-    {
-        for (int c = 0; c < numActive; ++c)
-            frameInput[c] = chunkInput[c][s];
-        chunkLineInput[s] = routing.all(frameInput);
         chunkRecirculation[s] = particleRecirculation.step();
-    }
     std::fill(chunkSum, chunkSum + chunkStorage, 0.0f);
 
     const int writeIndex = particleLine.nextWriteIndex();
@@ -69,7 +66,7 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
         double sum = chunkSum[s];
         if (filterEngaged)
             sum = particleLineFilter.process(sum);
-        particleLine.write(sum * chunkRecirculation[s] + chunkLineInput[s]);
+        particleLine.write(sum * chunkRecirculation[s] + lineInput[s]);
     }
 }
 

@@ -48,7 +48,7 @@ public:
     double all(const double* inputs) const noexcept ORVANE_NONBLOCKING;
 
     // The weights compute() applies for a routing value (clamped first).
-    RoutingWeights weights(int routing) const noexcept;
+    RoutingWeights weights(int routing) const noexcept ORVANE_NONBLOCKING;
 
     int numChannels() const noexcept { return channels; }
 
