@@ -51,6 +51,16 @@ struct ChunkRamps
             gain[i] += step[i] * static_cast<float>(n);
     }
 
+    // As mixChunk for the echo of a fixed read (see FixedRead.h), read and
+    // mixed in one pass; `echo` receives it only when the ramps are many.
+    void readAndMixChunk(const VoiceKernels& kernels, const float* x, const float* w, float* echo, float* sum,
+                         int n) noexcept
+    {
+        kernels.readSumAndMix(x, w, echo, sum, wet, gain, step, count, n);
+        for (int i = 0; i < count; ++i)
+            gain[i] += step[i] * static_cast<float>(n);
+    }
+
     // As mixChunk, with every ramp's gain scaled by `scale` and no sum.
     void mixChunkScaled(const VoiceKernels& kernels, const float* echo, float scale, int n) noexcept
     {

@@ -107,6 +107,7 @@ private:
     static bool readsPrecedeWrites(double delay, int n) noexcept { return delay > static_cast<double>(n) + 3.0; }
 
     // Particle voices reading across a whole chunk (ParticleVoices.cpp).
+    bool settledParticleRead(int k, int writeIndex, struct FixedRead& read) noexcept;
     void renderParticleEcho(int k, int writeIndex, int n) noexcept;
     void renderParticleCrossfade(int k, int writeIndex, int n) noexcept;
     void renderParticleGlide(int k, int n) noexcept;

@@ -53,10 +53,18 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
     for (int i = 0; i < numRunningParticles; ++i)
     {
         const int k = runningParticles[i];
-        renderParticleEcho(k, writeIndex, n);
         ChunkRamps ramps(particleLive[k].count, particleLive[k].channels, particleSpeakerGains.gains[k],
                          particleSpeakerGains.steps[k], chunkWet);
-        ramps.mixChunk(*kernels, chunkEcho, chunkSum, n);
+        FixedRead settled;
+        if (settledParticleRead(k, writeIndex, settled))
+        {
+            ramps.readAndMixChunk(*kernels, settled.x, settled.w, chunkEcho, chunkSum, n);
+        }
+        else
+        {
+            renderParticleEcho(k, writeIndex, n);
+            ramps.mixChunk(*kernels, chunkEcho, chunkSum, n);
+        }
         ramps.store();
     }
 
@@ -68,6 +76,20 @@ void DelayEngine::runParticleVoices(int numActive, int n) noexcept
             sum = particleLineFilter.process(sum);
         particleLine.write(sum * chunkRecirculation[s] + lineInput[s]);
     }
+}
+
+// The common case: neither the delay nor the gain moves, so the echo is one
+// fixed read with the gain in its weights.
+bool DelayEngine::settledParticleRead(int k, int writeIndex, FixedRead& read) noexcept
+{
+    const Smoother& delay = particleDelay[k];
+    const Smoother& gain = particleGain[k];
+    if (settings.dopplerFree || ! delay.isSettled() || ! gain.isSettled())
+        return false;
+    const double d = flushTiny(delay.current);
+    readers[firstParticleReader + k].snapTo(d);
+    read = fixedReadAt(particleLine, writeIndex, d, flushTiny(gain.current));
+    return true;
 }
 
 // Particle k's echo across the chunk into chunkEcho.

@@ -93,6 +93,55 @@ void sumAndMix(const float* y, float* sum, float* const* rows, const float* gain
     }
 }
 
+// One voice on `Count` speakers: the read, the sum and the ramps in one pass,
+// the ramps' gains and steps held in registers.
+template <int Count>
+HWY_INLINE void readSumAndMixOn(const float* x, const float* w, float* sum, float* const* rows, const float* gains,
+                                const float* steps, int n)
+{
+    const Floats d;
+    using V = decltype(hn::Zero(d));
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto w0 = hn::Set(d, w[0]), w1 = hn::Set(d, w[1]), w2 = hn::Set(d, w[2]), w3 = hn::Set(d, w[3]);
+    V gain[Count], step[Count];
+    for (int i = 0; i < Count; ++i)
+    {
+        gain[i] = hn::Set(d, gains[i]);
+        step[i] = hn::Set(d, steps[i]);
+    }
+    const auto lanesAsFloat = hn::Set(d, static_cast<float>(lanes));
+    auto position = hn::Iota(d, 1.0f);
+    for (int s = 0; s < n; s += lanes)
+    {
+        auto y = hn::Mul(w0, hn::LoadU(d, x + s));
+        y = mulAdd(w1, hn::LoadU(d, x + s + 1), y);
+        y = mulAdd(w2, hn::LoadU(d, x + s + 2), y);
+        y = mulAdd(w3, hn::LoadU(d, x + s + 3), y);
+        hn::StoreU(hn::Add(hn::LoadU(d, sum + s), y), d, sum + s);
+        for (int i = 0; i < Count; ++i)
+        {
+            const auto g = mulAdd(step[i], position, gain[i]);
+            hn::StoreU(mulAdd(g, y, hn::LoadU(d, rows[i] + s)), d, rows[i] + s);
+        }
+        position = hn::Add(position, lanesAsFloat);
+    }
+}
+
+void readSumAndMix(const float* x, const float* w, float* y, float* sum, float* const* rows, const float* gains,
+                   const float* steps, int count, int n) noexcept ORVANE_NONBLOCKING
+{
+    switch (count)
+    {
+        case 1: readSumAndMixOn<1>(x, w, sum, rows, gains, steps, n); return;
+        case 2: readSumAndMixOn<2>(x, w, sum, rows, gains, steps, n); return;
+        case 3: readSumAndMixOn<3>(x, w, sum, rows, gains, steps, n); return;
+        case 4: readSumAndMixOn<4>(x, w, sum, rows, gains, steps, n); return;
+        default:
+            readFixed(x, w, y, n);
+            sumAndMix(y, sum, rows, gains, steps, count, n);
+    }
+}
+
 // |v|, with NaN read as 0 so it never wins a peak.
 template <typename D, typename V>
 HWY_INLINE V peakOf(D, V v)
@@ -175,7 +224,7 @@ void scale(const float* x, float gain, float* y, int n) noexcept ORVANE_NONBLOCK
 }
 
 extern const VoiceKernels kernels;
-const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix, &feedLine, &scale, &mixOutput };
+const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix, &feedLine, &scale, &readSumAndMix, &mixOutput };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

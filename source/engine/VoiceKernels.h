@@ -33,6 +33,10 @@ struct VoiceKernels
     void (*feedLine)(const float* x, const float* input, float feedback, float* out, int n) ORVANE_NONBLOCKING;
     // y[s] = gain x[s].
     void (*scale)(const float* x, float gain, float* y, int n) ORVANE_NONBLOCKING;
+    // readFixed into y, then sumAndMix of y: one pass for the common case of
+    // a voice on at most four speakers.
+    void (*readSumAndMix)(const float* x, const float* w, float* y, float* sum, float* const* rows,
+                          const float* gains, const float* steps, int count, int n) ORVANE_NONBLOCKING;
     // One output channel: out[s] = (x[s] dry[s] + wet[s] wetLevel[s]) gain[s],
     // exactly n samples written (out is the host's buffer). Raises peaks[0],
     // [1] and [2] to the largest |wet[s] wetLevel[s]|, |x[s]| and |out[s]|;
