@@ -2,8 +2,10 @@
 // instructions under valgrind (scripts/callgrind.sh). Arguments: mode
 // (0 channels, 1 taps, 2 particles, default 2), layout (stereo, 51, 714,
 // default 714), block size (default 64), blocks (default 200). Prints the
-// number of sample frames processed. Same settings as engine_bench.
+// number of sample frames processed, and on stderr the instruction set the
+// kernels run with. Same settings as engine_bench.
 #include "BenchCase.h"
+#include "SimdTarget.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,5 +35,7 @@ int main(int argc, char** argv)
         engine->process(pointers.data(), channels, block);
     }
     std::printf("%lld\n", (long long) blocks * block);
+    // Under valgrind, which hides AVX-512 from the program, this is AVX2.
+    std::fprintf(stderr, "kernels: %s\n", orvane::simd::targetName(orvane::simd::activeTarget()));
     return 0;
 }

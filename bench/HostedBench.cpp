@@ -1,5 +1,7 @@
 // The whole processBlock of the built bundle, hosted through VST3 as a DAW
-// hosts it, in the heaviest case: 100 particles in 7.1.4 with Float motion.
+// hosts it, in the heaviest case: 100 particles in 7.1.4 with Float motion,
+// set up as engine_bench's particles100_714 case (bench/BenchCase.h), so
+// the two figures differ only by what lies around the engine.
 #include "HostSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +24,9 @@ static void hostedParticles714(benchmark::State& state)
         if (name == "Mode") p->setValueNotifyingHost(p->getValueForText("PARTICLES"));
         if (name == "Particle Count") p->setValueNotifyingHost(p->getValueForText("100"));
         if (name == "Motion") p->setValueNotifyingHost(p->getValueForText("Float"));
+        if (name == "Motion Speed") p->setValueNotifyingHost(p->getValueForText("0.35"));
+        if (name == "Dry / Wet") p->setValueNotifyingHost(p->getValueForText("50"));
+        if (name == "Particle Feedback") p->setValueNotifyingHost(p->getValueForText("30"));
     }
     plugin->prepareToPlay(48000.0, block);
     juce::AudioBuffer<float> buffer(12, block);

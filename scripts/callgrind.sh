@@ -22,3 +22,4 @@ empty=$(count 0 empty)
 frames=$(cat "$tmp/frames.full")
 awk -v f="$full" -v e="$empty" -v n="$frames" -v m="$mode" -v l="$layout" -v b="$block" \
     'BEGIN { printf "mode %s, layout %s, %s-sample blocks: %.0f instructions per sample frame (%d frames)\n", m, l, b, (f - e) / n, n }'
+grep '^kernels:' "$tmp/log.full" || true

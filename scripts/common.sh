@@ -17,6 +17,7 @@ DEBIAN_PACKAGES=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     zlib1g-dev libpng-dev libjpeg-dev
+    libhwy-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     clang-14 libclang-rt-14-dev clang-22 libclang-rt-22-dev
