@@ -88,7 +88,7 @@ private:
     // the voices of a mode share nothing within a sample except the wet sums,
     // which still receive the voices in the same order for every sample, so
     // the result is the same as running sample by sample.
-    static constexpr int chunkSize = 128;
+    static constexpr int chunkSize = 64;
     void measureBypassed(const float* const* channels, int numActive, int numSamples) noexcept;
     void processSamples(float* const* channels, int numActive, int numSamples) noexcept;
     void processChunk(float* const* channels, int offset, int numActive, int n) noexcept;
@@ -118,6 +118,8 @@ private:
     // is processed in place), the wet sums, per-sample values shared by all
     // channels or voices. The float rows have room for the kernels' padding.
     static constexpr int chunkStorage = chunkSize + kernelBlockPadding;
+    static_assert(DelayLine::guardSamples >= chunkStorage + 4,
+                  "a chunk's reads, padding and interpolator reach included, stay within a line's guard");
     alignas(64) float chunkInput[maxChannels][chunkStorage] {};
     alignas(64) float chunkWet[maxChannels][chunkStorage] {};
     alignas(64) float chunkSources[numRoutingSources][chunkStorage] {};

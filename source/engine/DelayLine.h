@@ -87,7 +87,7 @@ public:
     // Reading many samples in a row without wrapping: the first `guardSamples`
     // samples of the line are kept again past its end, so from any index in
     // 0..size() that many samples follow contiguously.
-    static constexpr int guardSamples = 160;
+    static constexpr int guardSamples = 96;
     const float* contiguousFrom(int index) const noexcept { return samples.data() + index; }
 
     // Where the next write goes, and the position `ahead` writes later.
