@@ -28,38 +28,48 @@ HWY_INLINE V mulAdd(V a, V b, V c)
     return hn::Add(hn::Mul(a, b), c);
 }
 
+// The four weights of a fixed read, each in every lane.
+struct FixedWeights
+{
+    using V = decltype(hn::Zero(Floats()));
+    V w0, w1, w2, w3;
+
+    explicit FixedWeights(const float* w)
+        : w0(hn::Set(Floats(), w[0])), w1(hn::Set(Floats(), w[1])), w2(hn::Set(Floats(), w[2])),
+          w3(hn::Set(Floats(), w[3]))
+    {
+    }
+
+    // The read for the lanes' samples starting at x + 1.
+    HWY_INLINE V readAt(const float* x) const
+    {
+        const Floats d;
+        auto v = hn::Mul(w0, hn::LoadU(d, x));
+        v = mulAdd(w1, hn::LoadU(d, x + 1), v);
+        v = mulAdd(w2, hn::LoadU(d, x + 2), v);
+        return mulAdd(w3, hn::LoadU(d, x + 3), v);
+    }
+};
+
 void readFixed(const float* x, const float* w, float* y, int n) noexcept ORVANE_NONBLOCKING
 {
     const Floats d;
-    const auto w0 = hn::Set(d, w[0]), w1 = hn::Set(d, w[1]), w2 = hn::Set(d, w[2]), w3 = hn::Set(d, w[3]);
+    const FixedWeights weights(w);
     const int lanes = static_cast<int>(hn::Lanes(d));
     for (int s = 0; s < n; s += lanes)
-    {
-        auto v = hn::Mul(w0, hn::LoadU(d, x + s));
-        v = mulAdd(w1, hn::LoadU(d, x + s + 1), v);
-        v = mulAdd(w2, hn::LoadU(d, x + s + 2), v);
-        v = mulAdd(w3, hn::LoadU(d, x + s + 3), v);
-        hn::StoreU(v, d, y + s);
-    }
+        hn::StoreU(weights.readAt(x + s), d, y + s);
 }
 
 void readCrossfade(const float* xa, const float* wa, const float* xb, const float* wb, const float* fade, float* y,
                    int n) noexcept ORVANE_NONBLOCKING
 {
     const Floats d;
-    const auto a0 = hn::Set(d, wa[0]), a1 = hn::Set(d, wa[1]), a2 = hn::Set(d, wa[2]), a3 = hn::Set(d, wa[3]);
-    const auto b0 = hn::Set(d, wb[0]), b1 = hn::Set(d, wb[1]), b2 = hn::Set(d, wb[2]), b3 = hn::Set(d, wb[3]);
+    const FixedWeights weightsA(wa), weightsB(wb);
     const int lanes = static_cast<int>(hn::Lanes(d));
     for (int s = 0; s < n; s += lanes)
     {
-        auto a = hn::Mul(a0, hn::LoadU(d, xa + s));
-        a = mulAdd(a1, hn::LoadU(d, xa + s + 1), a);
-        a = mulAdd(a2, hn::LoadU(d, xa + s + 2), a);
-        a = mulAdd(a3, hn::LoadU(d, xa + s + 3), a);
-        auto b = hn::Mul(b0, hn::LoadU(d, xb + s));
-        b = mulAdd(b1, hn::LoadU(d, xb + s + 1), b);
-        b = mulAdd(b2, hn::LoadU(d, xb + s + 2), b);
-        b = mulAdd(b3, hn::LoadU(d, xb + s + 3), b);
+        const auto a = weightsA.readAt(xa + s);
+        const auto b = weightsB.readAt(xb + s);
         // a + fade (b - a): the faded-out head's share falls as the new one's rises.
         hn::StoreU(mulAdd(hn::LoadU(d, fade + s), hn::Sub(b, a), a), d, y + s);
     }
@@ -102,7 +112,7 @@ HWY_INLINE void readSumAndMixOn(const float* x, const float* w, float* sum, floa
     const Floats d;
     using V = decltype(hn::Zero(d));
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const auto w0 = hn::Set(d, w[0]), w1 = hn::Set(d, w[1]), w2 = hn::Set(d, w[2]), w3 = hn::Set(d, w[3]);
+    const FixedWeights weights(w);
     V gain[Count], step[Count];
     for (int i = 0; i < Count; ++i)
     {
@@ -113,10 +123,7 @@ HWY_INLINE void readSumAndMixOn(const float* x, const float* w, float* sum, floa
     auto position = hn::Iota(d, 1.0f);
     for (int s = 0; s < n; s += lanes)
     {
-        auto y = hn::Mul(w0, hn::LoadU(d, x + s));
-        y = mulAdd(w1, hn::LoadU(d, x + s + 1), y);
-        y = mulAdd(w2, hn::LoadU(d, x + s + 2), y);
-        y = mulAdd(w3, hn::LoadU(d, x + s + 3), y);
+        const auto y = weights.readAt(x + s);
         hn::StoreU(hn::Add(hn::LoadU(d, sum + s), y), d, sum + s);
         for (int i = 0; i < Count; ++i)
         {
