@@ -100,7 +100,7 @@ private:
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept;
     double readVoice(const DelayLine& line, DopplerFreeReader& reader, Smoother& delay) noexcept ORVANE_NONBLOCKING;
     double steadyReadDelay(DopplerFreeReader& reader, const Smoother& delay) const noexcept;
-    const float* routedSource(int source, int n) noexcept;
+    const float* routedSource(int source, int n) noexcept ORVANE_NONBLOCKING;
     void feedLineFromChunk(DelayLine& line, AirFilter& air, const float* input, double feedback, int n) noexcept;
     // Whether a voice reading `delay` samples back reads nothing the next
     // n samples write (the interpolator reaches two samples past its position).
