@@ -2,10 +2,20 @@
 
 #include <atomic>
 
+#include <cpuid.h>
+
 namespace orvane::simd
 {
 namespace
 {
+// F16C by CPUID leaf 1, ECX bit 29: older compilers' __builtin_cpu_supports
+// does not know it.
+bool cpuHasF16c() noexcept
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & (1u << 29)) != 0;
+}
+
 // The CPU features each compiled target needs: exactly the ones its code is
 // compiled with, so a CPU missing any of them never reaches that code.
 bool cpuRuns(Target target) noexcept
@@ -21,7 +31,7 @@ bool cpuRuns(Target target) noexcept
         case Target::avx2:
             return cpuRuns(Target::sse4) && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2")
                    && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
-                   && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+                   && __builtin_cpu_supports("fma") && cpuHasF16c();
         case Target::avx512:
             return cpuRuns(Target::avx2) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
                    && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
