@@ -124,6 +124,8 @@ Panner::RingPair Panner::lookUpPair(const PanSpeaker* speakers, int count, const
                                     double azimuth) noexcept
 {
     const double s = wrap180(azimuth);
+    if (! (s >= -180.0 && s < 180.0)) // NaN: the search knows what to do
+        return ringPair(speakers, count, azimuth);
     const int step = std::clamp(static_cast<int>((s + 180.0) * pairStepsPerDegree), 0, pairSteps - 1);
     const int i = lookup[step];
     if (i < 0)
