@@ -112,7 +112,7 @@ private:
     void renderParticleCrossfade(int k, int writeIndex, int n) noexcept;
     void renderParticleGlide(int k, int n) noexcept;
     void applyGainGlide(Smoother& gain, int n) noexcept;
-    const float* fadeWeightsFrom(float fade, int n) noexcept;
+    const float* fadeWeightsFrom(float fade) noexcept;
 
     // Chunk scratch: the input read before anything is written (the buffer
     // is processed in place), the wet sums, per-sample values shared by all

@@ -108,15 +108,10 @@ void DelayEngine::renderParticleEcho(int k, int writeIndex, int n) noexcept
         renderParticleGlide(k, n);
         return;
     }
-    // The delay stands still: the values step() would return every sample.
+    // The delay stands still and the gain glides (a settled gain is
+    // settledParticleRead's case).
     const double d = flushTiny(delay.current);
     readers[firstParticleReader + k].snapTo(d);
-    if (gain.isSettled())
-    {
-        const FixedRead read = fixedReadAt(particleLine, writeIndex, d, flushTiny(gain.current));
-        kernels->readFixed(read.x, read.w, chunkEcho, n);
-        return;
-    }
     const FixedRead read = fixedReadAt(particleLine, writeIndex, d, 1.0);
     kernels->readFixed(read.x, read.w, chunkEcho, n);
     applyGainGlide(gain, n);
@@ -143,14 +138,14 @@ void DelayEngine::renderParticleCrossfade(int k, int writeIndex, int n) noexcept
         return;
     }
     const FixedRead previous = fixedReadAt(particleLine, writeIndex, reader.previousPosition, 1.0);
-    kernels->readCrossfade(previous.x, previous.w, current.x, current.w, fadeWeightsFrom(reader.fade, n), chunkEcho, n);
+    kernels->readCrossfade(previous.x, previous.w, current.x, current.w, fadeWeightsFrom(reader.fade), chunkEcho, n);
     reader.fade = std::min(reader.fade + fadeIncrement * static_cast<float>(n), 1.0f);
 }
 
 // The crossfade weights of the chunk for a fade standing at `fade`: the
 // weight after each sample's step, 1 once the fade is complete. Particles
 // that jumped together share one fade, so the weights are computed once.
-const float* DelayEngine::fadeWeightsFrom(float fade, int n) noexcept
+const float* DelayEngine::fadeWeightsFrom(float fade) noexcept
 {
     if (fade != chunkFadeStart)
     {
@@ -161,7 +156,6 @@ const float* DelayEngine::fadeWeightsFrom(float fade, int n) noexcept
             chunkFade[s] = progress < 1.0f ? static_cast<float>(DopplerFreeReader::raisedCosine(progress)) : 1.0f;
         }
     }
-    (void) n;
     return chunkFade;
 }
 
