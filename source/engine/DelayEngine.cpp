@@ -15,6 +15,9 @@ namespace orvane
 namespace
 {
 constexpr double fallbackSampleRate = 48000.0;
+// The fastest rate audio interfaces run at. A host that reports more is
+// corrupt: its rate would size the delay lines at gigabytes.
+constexpr double fastestSampleRate = 768000.0;
 constexpr int smallestBlockSize = 16;
 
 // Every line holds a little more than the longest settable time (5000 ms)
@@ -158,7 +161,7 @@ void DelayEngine::LiveChannels::collect(unsigned reached, int numActive) noexcep
 
 void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind newLayoutKind)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : fallbackSampleRate;
+    sampleRate = newSampleRate > 0.0 ? std::min(newSampleRate, fastestSampleRate) : fallbackSampleRate;
     maxBlockSize = std::max(smallestBlockSize, newMaxBlockSize);
     layoutKind = newLayoutKind;
     lfeChannel = lfeIndex(layoutKind);
@@ -256,7 +259,7 @@ void DelayEngine::reset() noexcept
         lowCutFilters[c].clear();
         highCutFilters[c].clear();
     }
-    motion.time = 0.0;
+    motion.reset();
     clearPeaks();
 }
 

@@ -44,13 +44,12 @@ public:
     void setSettings(const EngineSettings& newSettings) noexcept ORVANE_NONBLOCKING;
     // In place. Channels from index 12 on are left as they are.
     void process(float* const* channels, int numChannels, int numSamples) noexcept ORVANE_NONBLOCKING;
-    // The motion clock for the next block, from the host's transport position
-    // in samples; blocks without it run the clock on from where it stands.
-    // The speaker ramps glide to wherever a jump in the timeline moves the
-    // voices.
+    // The host's transport position for the next block, in samples, while it
+    // plays; blocks without it run the motion on from where it stands. The
+    // speaker ramps glide to wherever a jump in the timeline moves the voices.
     void setMotionClock(long long timelineSamples) noexcept ORVANE_NONBLOCKING
     {
-        motion.setTimelinePosition(timelineSamples);
+        motion.followTimeline(timelineSamples);
     }
     // Clears delay and filter memory, the motion clock and the meters.
     void reset() noexcept;

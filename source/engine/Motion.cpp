@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace orvane
 {
@@ -31,6 +32,17 @@ std::array<double, sineTableSize> buildSineTable() noexcept
 // whole table inside a block.
 const std::array<double, sineTableSize> sineTable = buildSineTable();
 
+long long saturatingAdd(long long a, int b) noexcept
+{
+    constexpr long long largest = std::numeric_limits<long long>::max();
+    constexpr long long smallest = std::numeric_limits<long long>::min();
+    if (b > 0 && a > largest - b)
+        return largest;
+    if (b < 0 && a < smallest - b)
+        return smallest;
+    return a + b;
+}
+
 double smoothstep(double f) noexcept
 {
     return f * f * (3.0 - 2.0 * f);
@@ -40,36 +52,102 @@ double smoothstep(double f) noexcept
 void MotionState::prepare(double rate) noexcept
 {
     sampleRate = rate > 0.0 ? rate : fallbackSampleRate;
+    reset();
+}
+
+void MotionState::reset() noexcept
+{
     time = 0.0;
+    wholeCycles = 0;
+    cycleFraction = 0.0;
+    timelineFollowed = false;
+    timelineGivenThisBlock = false;
+    locatePending = false;
 }
 
 void MotionState::setMotion(int motionType, double speedHz) noexcept
 {
     type = motionType;
     speed = std::clamp(speedHz, slowestSpeedHz, fastestSpeedHz);
+    // A locate takes the block's own speed.
+    if (locatePending)
+        setTimelinePosition(locateSample);
 }
 
 void MotionState::advance(int numSamples) noexcept
 {
-    time += static_cast<double>(numSamples) / sampleRate;
+    if (locatePending)
+        setTimelinePosition(locateSample);
+    const double seconds = static_cast<double>(numSamples) / sampleRate;
+    time += seconds;
+    addCycles(speed * seconds);
+    if (timelineGivenThisBlock)
+        nextTimelineSample = saturatingAdd(nextTimelineSample, numSamples);
+    timelineFollowed = timelineGivenThisBlock;
+    timelineGivenThisBlock = false;
+}
+
+void MotionState::followTimeline(long long samples) noexcept
+{
+    if (! timelineFollowed || samples != nextTimelineSample)
+    {
+        locatePending = true;
+        locateSample = samples;
+    }
+    nextTimelineSample = samples;
+    timelineGivenThisBlock = true;
 }
 
 void MotionState::setTimelinePosition(long long samples) noexcept
 {
+    locatePending = false;
     time = static_cast<double>(samples) / sampleRate;
+    wholeCycles = 0;
+    cycleFraction = 0.0;
+    addCycles(speed * time);
+}
+
+void MotionState::addCycles(double cycles) noexcept
+{
+    // Only a corrupt position or rate gets here with a non-finite count; the
+    // field then stays where it is.
+    if (! std::isfinite(cycles))
+        return;
+    const double sum = cycleFraction + cycles;
+    const double whole = std::floor(sum);
+    cycleFraction = sum - whole;
+    // Rounding can leave a negative fraction's complement at exactly 1.
+    double carry = 0.0;
+    if (cycleFraction >= 1.0)
+    {
+        cycleFraction = 0.0;
+        carry = 1.0;
+    }
+    const auto span = static_cast<double>(cycleSpan);
+    double added = std::fmod(whole + carry, span);
+    if (added < 0.0)
+        added += span;
+    wholeCycles = (wholeCycles + static_cast<long long>(added)) % cycleSpan;
+}
+
+double MotionState::cyclesModTen() const noexcept
+{
+    return static_cast<double>(wholeCycles % 10) + cycleFraction;
 }
 
 double MotionState::azimuthOffset(double phase) const noexcept
 {
     const double p = frac(phase);
-    const double vt = speed * time;
     switch (type)
     {
-        case motionRotateCw: return wrap180(360.0 * vt + 360.0 * p);
-        case motionRotateCcw: return -wrap180(360.0 * vt + 360.0 * p);
+        case motionRotateCw: return wrap180(360.0 * cycleFraction + 360.0 * p);
+        case motionRotateCcw: return -wrap180(360.0 * cycleFraction + 360.0 * p);
         case motionRandom: return 90.0 * valueNoise(p, 0);
         case motionFloat:
+        {
+            const double vt = cyclesModTen();
             return 20.0 * tableSine(vt + p) + 9.0 * tableSine(1.7 * vt + 2.3 * p) + 5.0 * tableSine(2.9 * vt + 0.37 * p);
+        }
         default: return 0.0;
     }
 }
@@ -77,7 +155,7 @@ double MotionState::azimuthOffset(double phase) const noexcept
 double MotionState::elevationOffset(double phase) const noexcept
 {
     const double p = frac(phase);
-    const double vt = speed * time;
+    const double vt = cyclesModTen();
     switch (type)
     {
         case motionRandom: return 30.0 * valueNoise(p, 1);
@@ -89,11 +167,14 @@ double MotionState::elevationOffset(double phase) const noexcept
 
 double MotionState::valueNoise(double phase, int axis) const noexcept
 {
-    const double x = 2.0 * speed * time;
-    const double cell = std::floor(x);
-    const double f = std::clamp(x - cell, 0.0, 1.0);
-    const double lo = hashValue(cell, phase, axis);
-    const double hi = hashValue(cell + 1.0, phase, axis);
+    // Two cells per cycle: the cell counts on from twice the whole cycles.
+    const double x = 2.0 * cycleFraction;
+    const double half = std::floor(x);
+    const double f = std::clamp(x - half, 0.0, 1.0);
+    const auto cell = static_cast<std::uint32_t>(2ULL * static_cast<unsigned long long>(wholeCycles)
+                                                 + static_cast<unsigned long long>(half));
+    const double lo = hashCell(cell, phase, axis);
+    const double hi = hashCell(cell + 1u, phase, axis);
     return lo + (hi - lo) * smoothstep(f);
 }
 
@@ -115,8 +196,18 @@ double tableSine(double cycles) noexcept
 
 double hashValue(double cell, double phase, int axis) noexcept
 {
+    // Cells outside what a 64-bit count holds only come from corrupt input;
+    // they hash as cell 0 rather than being undefined.
+    constexpr double countLimit = 9.2e18;
+    const bool countable = std::isfinite(cell) && std::abs(cell) < countLimit;
+    const auto cellBits = countable ? static_cast<std::uint32_t>(static_cast<unsigned long long>(static_cast<long long>(cell)))
+                                    : 0u;
+    return hashCell(cellBits, phase, axis);
+}
+
+double hashCell(std::uint32_t cellBits, double phase, int axis) noexcept
+{
     // All arithmetic wraps modulo 2^32, so every machine draws the same path.
-    const auto cellBits = static_cast<std::uint32_t>(static_cast<int>(cell));
     const auto phaseBits = static_cast<std::uint32_t>(static_cast<int>(phase * 65536.0));
     const auto axisBits = static_cast<std::uint32_t>(axis);
     std::uint32_t h = (cellBits * 0x9E3779B1u) ^ (axisBits * 0x1EEFu) ^ (phaseBits * 0x9E37u) ^ 0xA53C9E11u;

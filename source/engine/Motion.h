@@ -2,6 +2,8 @@
 
 #include "Realtime.h"
 
+#include <cstdint>
+
 namespace orvane
 {
 
@@ -17,23 +19,47 @@ enum MotionType : int
 
 // The clock and settings that move the echo field. Every tap and particle
 // adds an azimuth and an elevation offset, computed once per block from the
-// clock at the block's start and the voice's own phase, so the voices do not
-// move in lock-step.
+// motion phase at the block's start and the voice's own phase, so the voices
+// do not move in lock-step.
+//
+// The phase counts the field's cycles: it grows by speed x elapsed time, block
+// by block, so a change of speed changes how fast the field turns from then
+// on, never where it stands. While the host's transport plays without a jump,
+// the phase runs on with it; a locate sets it from speed x position, so a
+// passage played again from the same place moves the same way. It is kept as
+// a whole number of cycles, modulo a span every multiple below keeps exact,
+// and the fraction of the current cycle: it never loses precision or
+// overflows, however long the session and wherever the timeline.
 struct MotionState
 {
+    // Whole cycles are kept modulo 5 x 2^32: a multiple of 10, so the Float
+    // and Up-Down multiples (1.7, 2.9, 1.3, 2.3) see the same fraction, and of
+    // 2^31, so Random's noise cell (two per cycle) wraps as a 32-bit counter.
+    static constexpr long long cycleSpan = 5LL << 32;
+
     double sampleRate = 48000.0;
     // Seconds since the last prepare or reset, growing with the audio; while
-    // the host's transport plays, its position on the timeline.
+    // the host's transport plays, its position on the timeline. Shown, not
+    // used by the offsets.
     double time = 0.0;
+    long long wholeCycles = 0;   // 0 .. cycleSpan - 1
+    double cycleFraction = 0.0;  // 0 .. 1
     double speed = 0.08; // Hz, 0.002..4
     int type = motionStatic;
 
     void prepare(double rate) noexcept;
+    void reset() noexcept;
+    // Also places the phase where a locate given since the last block asks,
+    // at the new speed.
     void setMotion(int motionType, double speedHz) noexcept ORVANE_NONBLOCKING;
+    // Runs the phase on by speed x the block's length.
     void advance(int numSamples) noexcept ORVANE_NONBLOCKING;
-    // Puts the clock at a position on the host's timeline, in samples at
-    // this clock's rate: motion then repeats each time the timeline passes
-    // the same place.
+    // The host's transport position for the next block, in samples at this
+    // clock's rate. Where the previous block's timeline ended, the phase runs
+    // on; anywhere else (a locate, the transport starting) it is set from the
+    // position by the next setMotion.
+    void followTimeline(long long samples) noexcept ORVANE_NONBLOCKING;
+    // Puts the phase at speed x a position on the timeline.
     void setTimelinePosition(long long samples) noexcept ORVANE_NONBLOCKING;
 
     double azimuthOffset(double phase) const noexcept ORVANE_NONBLOCKING;   // degrees
@@ -41,8 +67,20 @@ struct MotionState
     // Smooth random value in [-1, 1] with 2 x speed new values per second;
     // axis 0 drives the azimuth and 1 the elevation, so they wander apart.
     double valueNoise(double phase, int axis) const noexcept;
-};
 
+private:
+    void addCycles(double cycles) noexcept;
+    // The phase with its whole cycles taken modulo 10: exact for every
+    // multiple the offsets use.
+    double cyclesModTen() const noexcept;
+
+    // Where the timeline is expected at the next block, while it is followed.
+    long long nextTimelineSample = 0;
+    bool timelineFollowed = false;
+    bool timelineGivenThisBlock = false;
+    long long locateSample = 0;
+    bool locatePending = false;
+};
 // Phase of voice `index`: successive voices step by the golden ratio, which
 // spreads any number of them evenly round the cycle.
 double voicePhase(int index) noexcept;
@@ -51,7 +89,9 @@ double voicePhase(int index) noexcept;
 // by all instances and built once when the library loads.
 double tableSine(double cycles) noexcept;
 
-// A hash of a noise cell, a voice phase and an axis to [-1, 1).
+// A hash of a noise cell, a voice phase and an axis to [-1, 1); the cell is
+// taken as a 32-bit counter.
 double hashValue(double cell, double phase, int axis) noexcept;
+double hashCell(std::uint32_t cell, double phase, int axis) noexcept;
 
 } // namespace orvane

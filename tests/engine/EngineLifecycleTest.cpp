@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <random>
 
 using namespace orvane;
@@ -46,6 +48,20 @@ TEST(EngineLifecycle, InvalidCallsLeaveTheBufferAndTheClockAlone)
         EXPECT_EQ(buffer.data, input) << call.numChannels << " " << call.numSamples;
         EXPECT_EQ(engine.motionState().time, 0.0);
         EXPECT_EQ(engine.display().inputPeakDb[0], -200.0f) << "no block has been measured";
+    }
+}
+
+TEST(EngineLifecycle, ARateNoInterfaceRunsAtIsHeldAtTheFastestOne)
+{
+    // A corrupt rate would otherwise size the delay lines at gigabytes.
+    struct Case { double given, used; };
+    for (const auto c : { Case { 1.0e9, 768000.0 }, Case { std::numeric_limits<double>::infinity(), 768000.0 },
+                          Case { std::numeric_limits<double>::quiet_NaN(), 48000.0 }, Case { 0.0, 48000.0 },
+                          Case { 192000.0, 192000.0 } })
+    {
+        DelayEngine engine;
+        engine.prepare(c.given, 512, stereo);
+        EXPECT_EQ(engine.getSampleRate(), c.used) << c.given;
     }
 }
 

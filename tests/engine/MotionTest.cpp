@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 using namespace orvane;
 
@@ -13,7 +15,7 @@ MotionState motionAt(int type, double speedHz, double seconds)
     MotionState m;
     m.prepare(48000.0);
     m.setMotion(type, speedHz);
-    m.time = seconds;
+    m.setTimelinePosition(std::llround(seconds * 48000.0));
     return m;
 }
 } // namespace
@@ -105,4 +107,108 @@ TEST(Motion, TableSineFollowsTheSine)
     EXPECT_EQ(tableSine(0.0), 0.0);
     for (double x = -2.0; x < 2.0; x += 0.0137)
         ASSERT_NEAR(tableSine(x), std::sin(2.0 * 3.14159265358979323846 * x), 5e-6) << x;
+}
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+// Plays `blocks` blocks with the transport running on from `start`, the speed
+// gliding linearly from `fromHz` to `toHz`; returns the total angle a voice of
+// phase 0 turns through, in degrees.
+double rotationDuringGlide(long long start, double fromHz, double toHz, int blocks)
+{
+    MotionState m;
+    m.prepare(rate);
+    long long position = start;
+    double travelled = 0.0;
+    double last = 0.0;
+    for (int b = 0; b <= blocks; ++b)
+    {
+        m.followTimeline(position);
+        m.setMotion(motionRotateCw, fromHz + (toHz - fromHz) * b / blocks);
+        const double azimuth = m.azimuthOffset(0.0);
+        if (b > 0)
+            travelled += std::remainder(azimuth - last, 360.0);
+        last = azimuth;
+        m.advance(block);
+        position += block;
+    }
+    return travelled;
+}
+} // namespace
+
+TEST(Motion, ChangingTheSpeedChangesHowFastTheFieldTurnsNotWhereItStands)
+{
+    const int blocks = static_cast<int>(rate / block); // one second
+    const double early = rotationDuringGlide(48000, 0.08, 0.09, blocks);
+    const double anHourIn = rotationDuringGlide(3600LL * 48000, 0.08, 0.09, blocks);
+    // 0.085 turns on average in that second.
+    EXPECT_NEAR(early, 0.085 * 360.0, 0.5);
+    EXPECT_NEAR(anHourIn, early, 1e-6);
+}
+
+TEST(Motion, ALocateSetsThePhaseFromThePositionAndTheSamePassageRepeats)
+{
+    const auto playFrom = [](long long start, double speedHz) {
+        MotionState m;
+        m.prepare(rate);
+        std::vector<double> azimuths;
+        for (long long position = start; position < start + 40 * block; position += block)
+        {
+            m.followTimeline(position);
+            m.setMotion(motionFloat, speedHz);
+            azimuths.push_back(m.azimuthOffset(0.3));
+            m.advance(block);
+        }
+        return azimuths;
+    };
+    EXPECT_EQ(playFrom(3600LL * 48000, 0.5), playFrom(3600LL * 48000, 0.5));
+
+    // A jump lands where speed x position says, whatever came before.
+    MotionState jumped;
+    jumped.prepare(rate);
+    jumped.setMotion(motionRotateCw, 0.25);
+    for (int b = 0; b < 10; ++b)
+    {
+        jumped.followTimeline(b * block);
+        jumped.setMotion(motionRotateCw, 0.25 + 0.01 * b);
+        jumped.advance(block);
+    }
+    jumped.followTimeline(48000); // one second: a quarter turn at 0.25 Hz
+    jumped.setMotion(motionRotateCw, 0.25);
+    EXPECT_NEAR(jumped.azimuthOffset(0.0), 90.0, 1e-9);
+
+    // With the transport stopped the phase runs on with the audio.
+    jumped.advance(48000);
+    EXPECT_NEAR(jumped.azimuthOffset(0.0), 180.0 - 360.0, 1e-9);
+}
+
+TEST(Motion, EveryTypeMovesAndStaysFiniteWhereverTheTimelineIs)
+{
+    constexpr long long extremes[] { 1LL << 40, 1LL << 53, std::numeric_limits<long long>::max() - 100,
+                                     std::numeric_limits<long long>::min(), -48000 };
+    for (const long long start : extremes)
+        for (const int type : { motionRotateCw, motionRandom, motionUpDown, motionFloat })
+        {
+            SCOPED_TRACE(testing::Message() << "type " << type << " at " << start);
+            MotionState m;
+            m.prepare(rate);
+            double lowest = 1e9, highest = -1e9;
+            long long position = start;
+            for (int b = 0; b < 2000; ++b) // about 21 s at 4 Hz: many noise cells
+            {
+                m.followTimeline(position);
+                m.setMotion(type, 4.0);
+                const double offset = type == motionUpDown ? m.elevationOffset(0.6) : m.azimuthOffset(0.6);
+                ASSERT_TRUE(std::isfinite(offset));
+                lowest = std::min(lowest, offset);
+                highest = std::max(highest, offset);
+                m.advance(block);
+                position = position > std::numeric_limits<long long>::max() - block ? std::numeric_limits<long long>::max()
+                                                                                 : position + block;
+            }
+            EXPECT_GT(highest - lowest, 10.0) << "the field moves";
+        }
 }

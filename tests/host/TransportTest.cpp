@@ -169,3 +169,70 @@ TEST_F(TransportFollowing, BlocksAboveTheAnnouncedMaximumMoveOnWithTheTimeline)
     const auto oversized = play(*plugin, transport, clicks, -1, 0, sent);
     EXPECT_LT(largestDifference(asAnnounced, oversized, 0, clicks.getNumSamples()), 1e-6f);
 }
+
+namespace
+{
+// Where the echoes stand in a block of a 5.1 output, as the angle of the
+// level-weighted sum of the speakers' directions (the LFE carries none).
+double echoDirection(const juce::AudioBuffer<float>& block)
+{
+    constexpr double azimuths[] { -30.0, 30.0, 0.0, 0.0, -110.0, 110.0 };
+    double x = 0.0, y = 0.0;
+    for (int ch : { 0, 1, 2, 4, 5 })
+    {
+        const double power = juce::square(block.getRMSLevel(ch, 0, block.getNumSamples()));
+        const double radians = juce::degreesToRadians(azimuths[ch]);
+        x += power * std::cos(radians);
+        y += power * std::sin(radians);
+    }
+    return juce::radiansToDegrees(std::atan2(y, x));
+}
+} // namespace
+
+// Automating Motion Speed changes how fast the field turns from then on, not
+// where it stands: the same glide turns the echo as far an hour into the
+// timeline as a second into it.
+TEST_F(TransportFollowing, AGlideOfMotionSpeedTurnsTheEchoAsFarAnHourInAsASecondIn)
+{
+    const auto travelDuringGlide = [this](juce::int64 start) {
+        prepareRotatingTaps(0.08);
+        for (const char* tap : { "Tap2 On", "Tap3 On", "Tap4 On" })
+            setByText(parameter(tap), "Off");
+        setByText(parameter("Dry / Wet"), "100");
+        transport.playing = true;
+        transport.position = start;
+
+        juce::AudioBuffer<float> block(6, blockSize);
+        juce::MidiBuffer midi;
+        constexpr int blocksPerSecond = static_cast<int>(rate / blockSize);
+        double travelled = 0.0, last = 0.0;
+        for (int b = 0; b < 2 * blocksPerSecond; ++b)
+        {
+            // A second to fill the line, then a second of glide.
+            const int glide = juce::jmax(0, b - blocksPerSecond);
+            setByText(parameter("Motion Speed"), juce::String(0.08 + 0.01 * glide / blocksPerSecond, 6));
+            for (int ch = 0; ch < 6; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample(ch, i, 0.5f * (float) std::sin(0.05 * (b * blockSize + i)));
+            plugin->processBlock(block, midi);
+            transport.position += blockSize;
+            const double direction = echoDirection(block);
+            if (b > blocksPerSecond)
+                travelled += std::abs(std::remainder(direction - last, 360.0));
+            last = direction;
+        }
+        return travelled;
+    };
+
+    // An hour apart at 0.08 Hz is 288 whole turns: the echo starts from the
+    // same place in both.
+    const double early = travelDuringGlide(48000);
+    const double anHourIn = travelDuringGlide(3601LL * 48000);
+    RecordProperty("travelOneSecondIn", juce::String(early).toStdString());
+    RecordProperty("travelOneHourIn", juce::String(anHourIn).toStdString());
+    // About 0.085 turns in that second; the level-weighted direction only
+    // follows it roughly between speakers.
+    EXPECT_GT(early, 10.0);
+    EXPECT_LT(early, 60.0);
+    EXPECT_NEAR(anHourIn, early, 1.0);
+}
