@@ -58,7 +58,9 @@ struct DisplaySnapshot
             tapElevation[t] = state.tapElevation[t].load(relaxed);
             tapGain[t] = state.tapGain[t].load(relaxed);
         }
-        particlesShown = std::clamp(state.particlesShown.load(relaxed), 0, orvane::maxParticles);
+        // Acquire pairs with the audio thread's release of the count: the
+        // positions read below are at least as new as the count.
+        particlesShown = std::clamp(state.particlesShown.load(std::memory_order_acquire), 0, orvane::maxParticles);
         for (int k = 0; k < particlesShown; ++k)
         {
             particleAzimuth[k] = state.particleAzimuth[k].load(relaxed);

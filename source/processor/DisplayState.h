@@ -119,7 +119,9 @@ struct DisplayState
             particleElevation[k].store(d.particleElevation[k], relaxed);
             particleGain[k].store(d.particleGain[k], relaxed);
         }
-        particlesShown.store(shown, relaxed);
+        // Release: an editor that reads this count also sees the positions
+        // written above, never an older frame's, even on weakly ordered CPUs.
+        particlesShown.store(shown, std::memory_order_release);
     }
 };
 
