@@ -381,8 +381,8 @@ TEST_F(HostedPlugin, CreatedAndDestroyedAHundredTimesWithoutLeaking)
 }
 
 // Every parameter but the mode set to random values every block, for a
-// stretch of audio in each mode and layout. ORVANE_SOAK=1 makes each
-// stretch ten minutes, as CI runs it; ORVANE_SOAK=<seconds> sets it; the
+// stretch of audio in each mode and layout. ORVANE_SOAK=<seconds> sets its
+// length (1 means ten minutes, as `scripts/test.sh --soak` plays it); the
 // default is short.
 class HostileSoak : public HostedPlugin, public ::testing::WithParamInterface<std::tuple<int, int>>
 {
@@ -454,3 +454,102 @@ INSTANTIATE_TEST_SUITE_P(EveryModeAndLayout, HostileSoak,
                                           .replaceCharacter('.', '_')
                                           .toStdString();
                          });
+
+// A host that announces no maximum block size (0) in setupProcessing, then
+// sends blocks of any length: the client prepares buffers of its own and
+// processes longer blocks in pieces, so the default echo plays as usual.
+TEST_F(HostedPlugin, AHostThatAnnouncesNoBlockSizeStillGetsItsEchoes)
+{
+    for (const int sent : { 512, 4096 })
+    {
+        SCOPED_TRACE(sent);
+        plugin->releaseResources();
+        plugin->prepareToPlay(48000.0, 0);
+        const auto out = render(*plugin, impulse(2, 16384, 0), sent);
+        EXPECT_NEAR(out.getSample(0, 0), 0.65f, 1e-6f) << "the dry signal";
+        EXPECT_GT(std::abs(out.getSample(0, 14400)), 0.2f) << "the 300 ms echo";
+        EXPECT_LT(out.getMagnitude(0, 1, 14399), 1e-6f);
+    }
+}
+
+// Process calls a careless host makes through the audio processor interface
+// itself: lengths that cannot be audio are refused before the host's buffers
+// are touched, and channels the host left null are skipped while the others
+// are processed.
+TEST_F(HostedPlugin, MalformedBlocksAreRefusedAndNullChannelsSkipped)
+{
+    using namespace Steinberg;
+    prepare("stereo", 48000.0, 512);
+    auto* component = vst3Component(*plugin);
+    ASSERT_NE(component, nullptr);
+    Vst::IAudioProcessor* audio = nullptr;
+    ASSERT_EQ(component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio)), kResultOk);
+
+    constexpr int length = 512;
+    constexpr float untouched = 0.125f;
+    juce::AudioBuffer<float> buffer(2, length);
+    std::array<float*, 2> channels {};
+    Vst::AudioBusBuffers bus {};
+    Vst::ProcessData data;
+    // In place, as most hosts process: the input is also the output.
+    const auto reset = [&](int numSamples) {
+        buffer.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample(ch, i, untouched);
+        buffer.setSample(0, 0, 1.0f);
+        channels = { buffer.getWritePointer(0), buffer.getWritePointer(1) };
+        bus = {};
+        bus.numChannels = 2;
+        bus.channelBuffers32 = channels.data();
+        data = {};
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = data.outputs = &bus;
+    };
+    const auto unchanged = [&] {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                if (buffer.getSample(ch, i) != (ch == 0 && i == 0 ? 1.0f : untouched))
+                    return false;
+        return true;
+    };
+
+    struct Refused { const char* what; int numSamples; std::function<void()> spoil; };
+    const Refused refused[] {
+        { "a negative length", -1, [] {} },
+        { "a length of minus a block", -4096, [] {} },
+        { "a length no host means", (1 << 24) + 1, [] {} },
+        { "a negative channel count", length, [&] { bus.numChannels = -2; } },
+        { "a negative bus count", length, [&] { data.numOutputs = -1; } },
+        { "buses counted but missing", length, [&] { data.inputs = nullptr; } },
+    };
+    for (const auto& r : refused)
+    {
+        reset(r.numSamples);
+        r.spoil();
+        EXPECT_EQ(audio->process(data), kResultFalse) << r.what;
+        EXPECT_TRUE(unchanged()) << r.what << ": the host's audio is as it sent it";
+    }
+
+    // One channel left null: the other is processed (its dry signal at the
+    // default mix), and nothing is written through the null one.
+    reset(length);
+    channels[1] = nullptr;
+    EXPECT_EQ(audio->process(data), kResultOk);
+    EXPECT_NEAR(buffer.getSample(0, 0), 0.65f, 1e-6f);
+
+    // The whole channel array left null.
+    reset(length);
+    bus.channelBuffers32 = nullptr;
+    audio->process(data);
+    audio->release();
+
+    // The instance plays on as before.
+    plugin->reset();
+    const auto out = render(*plugin, impulse(2, 16000, 0), 512);
+    EXPECT_NEAR(out.getSample(0, 0), 0.65f, 1e-6f);
+    EXPECT_GT(std::abs(out.getSample(0, 14400)), 0.2f);
+}
