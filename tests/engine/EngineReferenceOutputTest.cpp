@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace orvane::testing
@@ -32,6 +33,9 @@ struct ReferenceCase
     // Called before the block that starts at `sample`; may change settings.
     std::function<void(EngineSettings&, int sample)> change;
 };
+
+// Test listings and failures name the case instead of dumping its bytes.
+void PrintTo(const ReferenceCase& rc, std::ostream* os) { *os << rc.name; }
 
 // Decaying noise bursts, a different one on every channel.
 void fillInput(AudioBuffer& buffer)

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
+#include <vector>
 
 // Hosts that break the rules: block sizes that change every block, calls
 // out of order, sample rates and layouts changed between runs, many
@@ -384,14 +386,35 @@ TEST_F(HostedPlugin, CreatedAndDestroyedAHundredTimesWithoutLeaking)
 // stretch of audio in each mode and layout. ORVANE_SOAK=<seconds> sets its
 // length (1 means ten minutes, as `scripts/test.sh --soak` plays it); the
 // default is short.
-class HostileSoak : public HostedPlugin, public ::testing::WithParamInterface<std::tuple<int, int>>
+namespace
+{
+struct SoakCase
+{
+    int mode;   // index into modes, as the Mode parameter counts them
+    int layout; // index into layouts
+};
+
+// Test listings and failures name the case ("TAPS in 7.1.4").
+void PrintTo(const SoakCase& c, std::ostream* os) { *os << modes[c.mode] << " in " << layouts[c.layout]; }
+
+std::vector<SoakCase> everyModeAndLayout()
+{
+    std::vector<SoakCase> cases;
+    for (int mode = 0; mode < 3; ++mode)
+        for (int layout = 0; layout < 6; ++layout)
+            cases.push_back({ mode, layout });
+    return cases;
+}
+} // namespace
+
+class HostileSoak : public HostedPlugin, public ::testing::WithParamInterface<SoakCase>
 {
 };
 
 TEST_P(HostileSoak, RandomParametersEveryBlockStayFiniteAndBounded)
 {
-    const int mode = std::get<0>(GetParam());
-    const char* layout = layouts[std::get<1>(GetParam())];
+    const int mode = GetParam().mode;
+    const char* layout = layouts[GetParam().layout];
     double seconds = 20.0;
     if (const char* soak = std::getenv("ORVANE_SOAK"))
         seconds = std::atof(soak) <= 1.0 ? 600.0 : std::atof(soak);
@@ -412,7 +435,7 @@ TEST_P(HostileSoak, RandomParametersEveryBlockStayFiniteAndBounded)
         (name == "Global Bypass" || name == "Kill Wet" || name == "Bypass" ? switches : others).push_back(p);
     }
 
-    juce::Random random(1000 + 10 * mode + std::get<1>(GetParam()));
+    juce::Random random(1000 + 10 * mode + GetParam().layout);
     juce::AudioBuffer<float> buffer(numChannels, maxBlock);
     juce::MidiBuffer midi;
     const auto total = static_cast<long long>(seconds * rate);
@@ -446,13 +469,10 @@ TEST_P(HostileSoak, RandomParametersEveryBlockStayFiniteAndBounded)
     std::printf("%s: %.0f s of audio in %.2f s, loudest output %.2f\n", layout, seconds, took, loudest);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModeAndLayout, HostileSoak,
-                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values(0, 1, 2, 3, 4, 5)),
-                         [](const auto& info) {
-                             return std::string(modes[std::get<0>(info.param)]) + "_"
-                                    + juce::String(layouts[std::get<1>(info.param)])
-                                          .replaceCharacter('.', '_')
-                                          .toStdString();
+INSTANTIATE_TEST_SUITE_P(EveryModeAndLayout, HostileSoak, ::testing::ValuesIn(everyModeAndLayout()),
+                         [](const ::testing::TestParamInfo<SoakCase>& info) {
+                             return std::string(modes[info.param.mode]) + "_"
+                                    + juce::String(layouts[info.param.layout]).replaceCharacter('.', '_').toStdString();
                          });
 
 // A host that announces no maximum block size (0) in setupProcessing, then

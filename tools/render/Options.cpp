@@ -1,0 +1,192 @@
+#include "Options.h"
+
+#include "Failure.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace orvane::render
+{
+
+const char* const usageText = R"(usage: orvane-render [options] -o OUT.wav
+
+Renders audio through the Zellwin Orvane Tavrine VST3 bundle and writes a WAV
+with the layout's channels in WAV order and the standard WAV channel mask.
+
+Input (a file, or a generated signal; default: an impulse)
+  -i, --input FILE        WAV or AIFF file
+  --signal NAME           impulse | clicks | noise | sine
+  --length SEC            length of a generated signal (default 2; an impulse is one sample)
+  --freq HZ               frequency of the sine (default 440)
+  --signal-channel CH     feed a generated signal to one channel only: its name in
+                          the layout (L, Lrs, Ltf, ...) or its WAV channel number
+  Upmix: a mono source goes to L and R at -3 dB each (to M in the mono layout);
+  a stereo source goes to L and R (averaged in mono); a source with the layout's
+  channel count is read in WAV order; any other channel count is refused.
+
+Plug-in
+  --plugin PATH           the .vst3 bundle (default: the one built with this tool)
+  --layout NAME           mono | stereo | 5.1 | 7.1 | 7.1.2 | 7.1.4 (default: from the
+                          input's channel count; stereo for a generated signal)
+  --rate HZ               sample rate, 8000..384000 (default: the input's, else 48000)
+  --block N               block size, 1..16384 (default 512)
+  --state-in FILE         load a state saved with --state-out
+  --preset NAME           a factory preset, e.g. "Rotating Cathedral"
+  --set ID=VALUE          a parameter by id, in plain units or by choice name
+                          (repeatable): --set ch1Time=450 --set mode=TAPS
+  --state-out FILE        save the plug-in's state after the settings above
+  Applied in this order: --state-in, --preset, then each --set as given.
+
+Output
+  -o, --output FILE.wav   the result (the file appears only when complete)
+  --bits 32|24            32-bit float (default) or 24-bit integer samples
+  --tail SEC|auto         time rendered after the input ends. auto (default): until
+                          the output has stayed below -90 dBFS for 5.2 s, at most the
+                          plug-in's tail (15 s); the file ends after the last sample
+                          above -90 dBFS
+  --echogram FILE.png     the impulse response of every output channel
+  --topview FILE.png      where the taps or the particle cloud sit
+  -h, --help              this text
+
+A progress bar is shown on a terminal for renders longer than a second. The
+last line on standard output is a summary: layout, rate, mode, preset, and
+peak and RMS per channel.
+Exit codes: 0 done; 2 bad arguments, values or input; 1 the plug-in or an
+output file could not be loaded or written.
+)";
+
+namespace
+{
+double numberArgument(const juce::String& option, const juce::String& text, double low, double high)
+{
+    double v = 0.0;
+    if (! parseNumber(text, v))
+        fail(option + ": '" + text + "' is not a number");
+    if (v < low || v > high)
+        fail(option + ": " + text + " is out of range (" + juce::String(low) + " to " + juce::String(high) + ")");
+    return v;
+}
+
+int integerArgument(const juce::String& option, const juce::String& text, int low, int high)
+{
+    const double v = numberArgument(option, text, low, high);
+    if (v != std::floor(v))
+        fail(option + ": '" + text + "' is not a whole number");
+    return (int) v;
+}
+
+// An output's folder must exist and the name must end as expected, so that
+// nothing is rendered for a file that cannot be written.
+juce::File outputFile(const juce::String& path, const juce::String& extension, const juce::String& what)
+{
+    const auto file = fileArgument(path);
+    if (! file.getFileExtension().equalsIgnoreCase(extension))
+        fail(what + " '" + path + "' must end in " + extension);
+    if (! file.getParentDirectory().isDirectory())
+        fail(what + " '" + path + "': folder " + file.getParentDirectory().getFullPathName() + " does not exist");
+    if (file.isDirectory())
+        fail(what + " '" + path + "' is a folder");
+    return file;
+}
+} // namespace
+
+bool parseNumber(const juce::String& text, double& value)
+{
+    const auto s = text.trim();
+    if (s.isEmpty())
+        return false;
+    char* end = nullptr;
+    const auto utf8 = s.toStdString();
+    value = std::strtod(utf8.c_str(), &end);
+    return end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+Options parseArguments(const juce::StringArray& args)
+{
+    Options o;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto arg = args[i];
+        auto value = [&]() -> juce::String {
+            if (i + 1 >= args.size())
+                fail(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "-h" || arg == "--help")
+        {
+            o.help = true;
+            return o;
+        }
+        else if (arg == "-i" || arg == "--input") o.input = value();
+        else if (arg == "-o" || arg == "--output") o.output = value();
+        else if (arg == "--signal") o.signal = value();
+        else if (arg == "--length") o.length = numberArgument(arg, value(), 0.0, 3600.0);
+        else if (arg == "--freq") o.freq = numberArgument(arg, value(), 1.0, 100000.0);
+        else if (arg == "--signal-channel") o.signalChannel = value();
+        else if (arg == "--plugin") o.plugin = value();
+        else if (arg == "--layout") o.layout = value();
+        else if (arg == "--rate") o.rate = numberArgument(arg, value(), 8000.0, 384000.0);
+        else if (arg == "--block") o.block = integerArgument(arg, value(), 1, 16384);
+        else if (arg == "--state-in") o.stateIn = value();
+        else if (arg == "--state-out") o.stateOut = value();
+        else if (arg == "--preset") o.preset = value();
+        else if (arg == "--set")
+        {
+            const auto pair = value();
+            if (! pair.containsChar('=') || pair.upToFirstOccurrenceOf("=", false, false).trim().isEmpty())
+                fail("--set: '" + pair + "' is not ID=VALUE");
+            o.sets.emplace_back(pair.upToFirstOccurrenceOf("=", false, false).trim(),
+                                pair.fromFirstOccurrenceOf("=", false, false).trim());
+        }
+        else if (arg == "--bits")
+        {
+            o.bits = integerArgument(arg, value(), 0, 64);
+            if (o.bits != 32 && o.bits != 24)
+                fail("--bits: " + juce::String(o.bits) + " is not 32 or 24");
+        }
+        else if (arg == "--tail")
+        {
+            const auto t = value();
+            o.tail = t.equalsIgnoreCase("auto") ? -1.0 : numberArgument(arg, t, 0.0, 600.0);
+        }
+        else if (arg == "--echogram") o.echogram = value();
+        else if (arg == "--topview") o.topview = value();
+        else
+            fail("unknown option '" + arg + "' (see --help)");
+    }
+    if (o.output.isEmpty())
+        fail("no output file: give -o OUT.wav (see --help)");
+    if (o.input.isNotEmpty() && o.signal.isNotEmpty())
+        fail("give either --input or --signal, not both");
+    if (o.input.isEmpty() && o.signal.isEmpty())
+        o.signal = "impulse";
+    if (o.signal.isNotEmpty() && ! juce::StringArray { "impulse", "clicks", "noise", "sine" }.contains(o.signal))
+        fail("unknown signal '" + o.signal + "' (impulse, clicks, noise, sine)");
+    if (o.input.isNotEmpty() && o.signalChannel.isNotEmpty())
+        fail("--signal-channel applies to generated signals only");
+    return o;
+}
+
+juce::File fileArgument(const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile(path);
+}
+
+OutputFiles checkOutputFiles(const Options& options)
+{
+    OutputFiles files;
+    files.wav = outputFile(options.output, ".wav", "output");
+    if (options.echogram.isNotEmpty())
+        files.echogram = outputFile(options.echogram, ".png", "echogram");
+    if (options.topview.isNotEmpty())
+        files.topview = outputFile(options.topview, ".png", "top view");
+    if (options.stateOut.isNotEmpty())
+    {
+        files.stateOut = fileArgument(options.stateOut);
+        if (! files.stateOut.getParentDirectory().isDirectory())
+            fail("state file '" + options.stateOut + "': folder does not exist");
+    }
+    return files;
+}
+
+} // namespace orvane::render

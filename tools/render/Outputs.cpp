@@ -1,0 +1,179 @@
+#include "Outputs.h"
+
+#include "Failure.h"
+#include "Parameters.h"
+
+#include <Layouts.h>
+
+#include <cmath>
+
+namespace orvane::render
+{
+
+WavSink::WavSink(const juce::File& target, const WavLayout& l, double sampleRate, int bits)
+    : file(target), temp(target.getSiblingFile(target.getFileName() + ".partial")), layout(l),
+      peak((size_t) l.numChannels, 0.0), sumSquares((size_t) l.numChannels, 0.0)
+{
+    temp.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream>(temp);
+    if (! stream->openedOk())
+        fail("cannot write '" + target.getFullPathName() + "'", hostError);
+    juce::WavAudioFormat wav;
+    writer.reset(wav.createWriterFor(stream.get(), sampleRate, layout.writerChannelSet(), bits, {}, 0));
+    if (writer == nullptr)
+    {
+        stream.reset();
+        temp.deleteFile();
+        fail("cannot write a " + juce::String(bits) + "-bit WAV at " + juce::String(sampleRate) + " Hz", hostError);
+    }
+    stream.release(); // the writer owns it now
+}
+
+WavSink::~WavSink()
+{
+    writer.reset();
+    if (! committed)
+        temp.deleteFile();
+}
+
+void WavSink::write(const juce::AudioBuffer<float>& buffer, int start, int n)
+{
+    scratch.setSize(layout.numChannels, n, false, false, true);
+    for (int w = 0; w < layout.numChannels; ++w)
+    {
+        const int b = layout.bufferIndexOfWavChannel[(size_t) w];
+        scratch.copyFrom(w, 0, buffer, b, start, n);
+        const float* d = scratch.getReadPointer(w);
+        for (int i = 0; i < n; ++i)
+        {
+            peak[(size_t) w] = juce::jmax(peak[(size_t) w], (double) std::abs(d[i]));
+            sumSquares[(size_t) w] += (double) d[i] * d[i];
+        }
+    }
+    if (! writer->writeFromAudioSampleBuffer(scratch, 0, n))
+        fail("cannot write '" + file.getFullPathName() + "'", hostError);
+    count += n;
+}
+
+void WavSink::commit()
+{
+    writer.reset(); // finishes the header
+    if (! temp.moveFileTo(file))
+        fail("cannot write '" + file.getFullPathName() + "'", hostError);
+    committed = true;
+}
+
+juce::String WavSink::levels() const
+{
+    juce::StringArray parts;
+    auto db = [](double g) { return g > 0.0 ? juce::String(juce::Decibels::gainToDecibels(g, -200.0), 1) : juce::String("-inf"); };
+    for (int w = 0; w < layout.numChannels; ++w)
+    {
+        const double rms = count > 0 ? std::sqrt(sumSquares[(size_t) w] / (double) count) : 0.0;
+        parts.add(juce::String(orvane::channelName(layout.kind, layout.bufferIndexOfWavChannel[(size_t) w]))
+                  + " peak " + db(peak[(size_t) w]) + " rms " + db(rms));
+    }
+    return parts.joinIntoString(", ") + " dBFS";
+}
+
+void writeFileAtomically(const juce::File& file, const void* data, size_t size)
+{
+    const auto temp = file.getSiblingFile(file.getFileName() + ".partial");
+    if (! temp.replaceWithData(data, size) || ! temp.moveFileTo(file))
+    {
+        temp.deleteFile();
+        fail("cannot write '" + file.getFullPathName() + "'", hostError);
+    }
+}
+
+void ImpulseResponse::append(const juce::AudioBuffer<float>& block, int start, int n)
+{
+    if (response.getNumSamples() < length + n)
+        response.setSize(layout.numChannels, (int) juce::jmax<juce::int64>(length + n, 2 * response.getNumSamples()), true, true, true);
+    for (int c = 0; c < layout.numChannels; ++c)
+        response.copyFrom(c, (int) length, block, c, start, n);
+    length += n;
+}
+
+void ImpulseResponse::writeEchogram(double sampleRate, const juce::String& title, const juce::File& file) const
+{
+    // Rows in WAV order, as a player lists the channels.
+    juce::AudioBuffer<float> rows(layout.numChannels, (int) juce::jmax<juce::int64>(1, length));
+    rows.clear();
+    juce::StringArray names;
+    for (int w = 0; w < layout.numChannels; ++w)
+    {
+        const int b = layout.bufferIndexOfWavChannel[(size_t) w];
+        names.add(orvane::channelName(layout.kind, b));
+        if (length > 0)
+            rows.copyFrom(w, 0, response, b, 0, (int) length);
+    }
+    writePicture(drawEchogram(rows, sampleRate, names, "impulse response | " + title), file);
+}
+
+TopView describeTopView(juce::AudioPluginInstance& plugin, const WavLayout& layout, const juce::String& title)
+{
+    TopView view;
+    view.title = title;
+    for (int b = 0; b < layout.numChannels; ++b)
+    {
+        const auto s = orvane::speakerPosition(layout.kind, b);
+        view.speakers.push_back({ orvane::channelName(layout.kind, b), s.azimuth, s.elevation, s.positional });
+    }
+    auto text = [&](const juce::String& id) {
+        auto* p = findParameter(plugin, id);
+        return p != nullptr ? currentText(*p) : juce::String();
+    };
+    auto plain = [&](const juce::String& id) {
+        auto* p = findParameter(plugin, id);
+        return p != nullptr ? (float) currentPlain(*p) : 0.0f;
+    };
+    const auto mode = text("mode");
+    const auto motion = text("motionType");
+    const auto motionNote = motion == "Static" ? juce::String() : "; motion " + motion + ": positions at the start";
+    if (mode == "TAPS")
+    {
+        for (int t = 1; t <= 16; ++t)
+        {
+            const auto prefix = "tap" + juce::String(t);
+            if (text(prefix + "On") != "On")
+                continue;
+            // Radius: the tap's distance setting, 0 % near the listener, 100 % at the ring.
+            view.echoes.push_back({ "T" + juce::String(t), plain(prefix + "Azimuth"), plain(prefix + "Elevation"),
+                                    0.3f + 0.7f * plain(prefix + "Distance") / 100.0f, text(prefix + "Time") });
+        }
+        view.note = "taps at their azimuth; nearer the centre: higher elevation or smaller distance" + motionNote;
+    }
+    else if (mode == "PARTICLES")
+    {
+        view.cloud = true;
+        view.cloudAzimuth = plain("particleAzimuth");
+        view.cloudElevation = plain("particleElevation");
+        view.cloudSpread = plain("particlePanDiv");
+        view.note = text("particleCount") + " particles, pattern " + text("particlePattern")
+                    + ": the cloud places them itself; shown are the field centre and the pan spread" + motionNote;
+    }
+    else
+    {
+        for (int b = 0; b < layout.numChannels; ++b)
+        {
+            const auto prefix = "ch" + juce::String(b + 1);
+            if (text(prefix + "Active") != "On")
+                continue;
+            const auto s = orvane::speakerPosition(layout.kind, b);
+            view.echoes.push_back({ "CH" + juce::String(b + 1), s.azimuth, s.elevation, s.positional ? 0.85f : 0.0f,
+                                    text(prefix + "Time") });
+        }
+        view.note = "channels mode: every channel echoes in its own speaker";
+    }
+    return view;
+}
+
+void writePicture(const juce::Image& image, const juce::File& file)
+{
+    juce::String error;
+    if (! writePng(image, file, error))
+        fail(error, hostError);
+}
+
+} // namespace orvane::render
