@@ -20,7 +20,7 @@ DEBIAN_PACKAGES=(
     libhwy-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
-    clang-14 libclang-rt-14-dev clang-22 libclang-rt-22-dev
+    clang-22 libclang-rt-22-dev
     locales
 )
 
@@ -79,6 +79,28 @@ juce_dir() {
     else
         "$ROOT/scripts/fetch-juce.sh"
     fi
+}
+
+# configure_sanitized KIND DIR [CMAKE ARGS...]: a clang 22 build with one
+# sanitizer (address, thread or realtime) in DIR. Optimised lightly, with line
+# tables only: the sanitizers' reports keep their file and line, and the build
+# stays quick on a machine with empty caches.
+configure_sanitized() {
+    local kind="$1" dir="$2"
+    shift 2
+    mkdir -p "$dir"
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+        -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 \
+        -DJUCE_DIR="$(juce_dir)" -DORVANE_SANITIZE="$kind" -DORVANE_ENGINE_ONLY=OFF -DORVANE_BUILD_BENCH=OFF \
+        "$@" >"$dir/configure.log"
+}
+
+# The AddressSanitizer build, which the fuzzers share.
+ASAN_BUILD_DIR="${ORVANE_SANITIZE_DIR:-$ROOT/build-sanitize}/address"
+configure_address_build() {
+    configure_sanitized address "$ASAN_BUILD_DIR" -DORVANE_FUZZ=ON
 }
 
 configure() {

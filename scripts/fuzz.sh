@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# Fuzzes the state loader with libFuzzer and the address and undefined
-# behaviour sanitizers, for a bounded time. Built with clang 14, which
-# compiles JUCE 8.0.6 as shipped.
-# Usage: scripts/fuzz.sh [seconds]
+# Fuzzes the plug-in with libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer, for a bounded time each:
+#   state_fuzzer  the state loader, given damaged saved states;
+#   host_fuzzer   the built bundle driven as a misbehaving host would drive
+#                 it, through its VST3 component and audio processor.
+# Both are built in the AddressSanitizer build of scripts/sanitize.sh and
+# share it. The host fuzzer starts from the corpus kept in tests/fuzz/corpus;
+# what it finds beyond that stays in the build directory.
+# Usage: scripts/fuzz.sh [seconds per fuzzer]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 SECONDS_TO_RUN="${1:-60}"
-FUZZ_DIR="${ORVANE_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+FUZZ_DIR="$ASAN_BUILD_DIR"
 
 install_packages
-juce=$(juce_dir)
-say "configuring the fuzz build in $FUZZ_DIR"
-cmake -S "$ROOT" -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DJUCE_DIR="$juce" -DORVANE_FUZZ=ON -DORVANE_BUILD_TESTS=OFF -DORVANE_BUILD_BENCH=OFF >/dev/null
-say "building state_fuzzer"
-cmake --build "$FUZZ_DIR" --target state_fuzzer
+say "configuring the fuzzers in the AddressSanitizer build ($FUZZ_DIR)"
+configure_address_build
+say "building state_fuzzer and host_fuzzer"
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$FUZZ_DIR" --target state_fuzzer host_fuzzer >"$FUZZ_DIR/fuzz-build.log" 2>&1 \
+    || { tail -n 60 "$FUZZ_DIR/fuzz-build.log" >&2; say "build failed (log: $FUZZ_DIR/fuzz-build.log)"; exit 1; }
 
 # Seeds: a real saved block and a few damaged ones; the fuzzer mutates from there.
 corpus="$FUZZ_DIR/state-corpus"
@@ -48,6 +51,15 @@ for name, data in seeds.items():
     open(os.path.join(out, name), 'wb').write(data)
 PY
 
-say "fuzzing for $SECONDS_TO_RUN s"
-ASAN_OPTIONS=detect_leaks=0 "$FUZZ_DIR/tests/fuzz/state_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
+export ASAN_OPTIONS="detect_leaks=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+say "fuzzing the state loader for $SECONDS_TO_RUN s"
+"$FUZZ_DIR/tests/fuzz/state_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
     -max_len=8192 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "$corpus"
+
+say "fuzzing the bundle as a misbehaving host for $SECONDS_TO_RUN s"
+host_corpus="$FUZZ_DIR/host-corpus"
+mkdir -p "$host_corpus"
+with_display "$FUZZ_DIR/tests/fuzz/host_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
+    -max_len=4096 -timeout=20 -rss_limit_mb=6144 -print_final_stats=1 "$host_corpus" "$ROOT/tests/fuzz/corpus/host"

@@ -20,15 +20,10 @@ CC=clang-22
 CXX=clang++-22
 SUPPRESSIONS="$ROOT/tests/sanitizers"
 
-# A build of the whole project with ORVANE_SANITIZE=$1 in $OUT/$1, then the
-# given targets.
-build_sanitized() {
-    local kind="$1" dir="$OUT/$1"
+# Builds the given targets of the $1 build (configured by the caller).
+build_targets() {
+    local dir="$1"
     shift
-    mkdir -p "$dir"
-    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER="$CC" -DCMAKE_CXX_COMPILER="$CXX" \
-        -DJUCE_DIR="$(juce_dir)" -DORVANE_SANITIZE="$kind" -DORVANE_ENGINE_ONLY=OFF -DORVANE_BUILD_BENCH=OFF >"$dir/configure.log"
     # Programs run during the build (the bundle's manifest helper) are
     # sanitized too; what they leave at exit is not the plug-in's.
     ASAN_OPTIONS=detect_leaks=0 cmake --build "$dir" --target "$@" >"$dir/build.log" 2>&1 \
@@ -36,12 +31,13 @@ build_sanitized() {
 }
 
 run_asan() {
-    say "every test with AddressSanitizer and UndefinedBehaviorSanitizer ($OUT/address)"
-    build_sanitized address all
+    say "every test with AddressSanitizer and UndefinedBehaviorSanitizer ($ASAN_BUILD_DIR)"
+    configure_address_build
+    build_targets "$ASAN_BUILD_DIR" all
     ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:suppressions=$SUPPRESSIONS/asan.supp" \
     LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        with_display ctest --test-dir "$OUT/address" --output-on-failure -j2
+        with_display ctest --test-dir "$ASAN_BUILD_DIR" --output-on-failure -j2
 }
 
 # A program that must be stopped by RealtimeSanitizer when given --self-check.
@@ -71,7 +67,8 @@ run_rtsan() {
 
     dir="$OUT/realtime"
     say "processor's processBlock with RealtimeSanitizer ($dir)"
-    build_sanitized realtime processor_realtime_check
+    configure_sanitized realtime "$dir"
+    build_targets "$dir" processor_realtime_check
     local check="$dir/tests/processor/processor_realtime_check"
     # The sanitizer watches only functions compiled as nonblocking: the audio
     # callback and the engine's entry points must carry the mark.
@@ -90,7 +87,8 @@ run_rtsan() {
 
 run_tsan() {
     say "audio, message and host threads with ThreadSanitizer ($OUT/thread)"
-    build_sanitized thread editor_tests
+    configure_sanitized thread "$OUT/thread"
+    build_targets "$OUT/thread" editor_tests
     local tests="$OUT/thread/tests/editor/editor_tests" log="$OUT/thread/self-check.log"
     if TSAN_OPTIONS="halt_on_error=1" "$tests" --gtest_also_run_disabled_tests \
         --gtest_filter='SanitizerSelfCheck.*' >"$log" 2>&1 \
