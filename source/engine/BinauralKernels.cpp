@@ -18,68 +18,81 @@ namespace hn = hwy::HWY_NAMESPACE;
 using Floats = hn::ScalableTag<float>;
 using Vec = decltype(hn::Zero(Floats()));
 
-// `Vectors` consecutive vectors of output for both ears, the sums held in
-// registers across all the taps: each tap's coefficient is broadcast once
-// and used for every vector, so a tap costs a multiply and an add per
-// vector and ear. Each sample adds its terms in tap order whatever the
-// vector width, which keeps every instruction set's output identical.
+// `Vectors` consecutive vectors of both ears' output, the sums held in
+// registers through every speaker and tap: each tap's coefficient is
+// broadcast once and used for every vector, so a tap costs a multiply and an
+// add per vector and ear.
 template <int Vectors>
-HWY_INLINE void convolveRun(const float* xLeft, const float* tapsLeft, const float* xRight, const float* tapsRight,
-                            int length, float* outLeft, float* outRight)
+struct Run
 {
-    const Floats d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
     Vec left[Vectors], right[Vectors];
-    for (int v = 0; v < Vectors; ++v)
+
+    HWY_INLINE void tap(const float* xLeft, float tapLeft, const float* xRight, float tapRight)
     {
-        left[v] = hn::LoadU(d, outLeft + v * lanes);
-        right[v] = hn::LoadU(d, outRight + v * lanes);
-    }
-    for (int j = 0; j < length; ++j)
-    {
-        const auto tapLeft = hn::Set(d, tapsLeft[j]);
-        const auto tapRight = hn::Set(d, tapsRight[j]);
+        const Floats d;
+        const int lanes = static_cast<int>(hn::Lanes(d));
+        const auto gl = hn::Set(d, tapLeft);
+        const auto gr = hn::Set(d, tapRight);
         for (int v = 0; v < Vectors; ++v)
         {
-            left[v] = hn::Add(left[v], hn::Mul(tapLeft, hn::LoadU(d, xLeft + j + v * lanes)));
-            right[v] = hn::Add(right[v], hn::Mul(tapRight, hn::LoadU(d, xRight + j + v * lanes)));
+            left[v] = hn::Add(left[v], hn::Mul(gl, hn::LoadU(d, xLeft + v * lanes)));
+            right[v] = hn::Add(right[v], hn::Mul(gr, hn::LoadU(d, xRight + v * lanes)));
         }
     }
-    for (int v = 0; v < Vectors; ++v)
-    {
-        hn::StoreU(left[v], d, outLeft + v * lanes);
-        hn::StoreU(right[v], d, outRight + v * lanes);
-    }
-}
 
-void convolveEars(const float* xLeft, const float* tapsLeft, const float* xRight, const float* tapsRight, int length,
-                  float* outLeft, float* outRight, int n) noexcept ORVANE_NONBLOCKING
+    HWY_INLINE void render(const EarFilters& f, int s, float* outLeft, float* outRight)
+    {
+        const Floats d;
+        const int lanes = static_cast<int>(hn::Lanes(d));
+        for (int v = 0; v < Vectors; ++v)
+            left[v] = right[v] = hn::Zero(d);
+        const int length = f.length;
+        for (int speaker = 0; speaker < f.speakers; ++speaker)
+        {
+            const float* xl = f.inputs[2 * speaker] + s;
+            const float* xr = f.inputs[2 * speaker + 1] + s;
+            const float* tl = f.taps + 2 * speaker * length;
+            const float* tr = tl + length;
+            for (int j = 0; j < length; j += 4)
+            {
+                tap(xl + j, tl[j], xr + j, tr[j]);
+                tap(xl + j + 1, tl[j + 1], xr + j + 1, tr[j + 1]);
+                tap(xl + j + 2, tl[j + 2], xr + j + 2, tr[j + 2]);
+                tap(xl + j + 3, tl[j + 3], xr + j + 3, tr[j + 3]);
+            }
+        }
+        if (f.lfe != nullptr)
+        {
+            const auto g = hn::Set(d, f.lfeGain);
+            for (int v = 0; v < Vectors; ++v)
+            {
+                const auto y = hn::Mul(g, hn::LoadU(d, f.lfe + s + v * lanes));
+                left[v] = hn::Add(left[v], y);
+                right[v] = hn::Add(right[v], y);
+            }
+        }
+        for (int v = 0; v < Vectors; ++v)
+        {
+            hn::StoreU(left[v], d, outLeft + s + v * lanes);
+            hn::StoreU(right[v], d, outRight + s + v * lanes);
+        }
+    }
+};
+
+void renderEars(const EarFilters& filters, float* left, float* right, int n) noexcept ORVANE_NONBLOCKING
 {
     const Floats d;
-    constexpr int run = 4; // eight sums and two taps: within 16 vector registers
+    constexpr int vectors = 4; // eight sums and two taps: within 16 vector registers
     const int lanes = static_cast<int>(hn::Lanes(d));
     int s = 0;
-    for (; s + run * lanes <= n; s += run * lanes)
-        convolveRun<run>(xLeft + s, tapsLeft, xRight + s, tapsRight, length, outLeft + s, outRight + s);
+    for (; s + vectors * lanes <= n; s += vectors * lanes)
+        Run<vectors>().render(filters, s, left, right);
     for (; s < n; s += lanes)
-        convolveRun<1>(xLeft + s, tapsLeft, xRight + s, tapsRight, length, outLeft + s, outRight + s);
-}
-
-void addToBoth(const float* x, float gain, float* outLeft, float* outRight, int n) noexcept ORVANE_NONBLOCKING
-{
-    const Floats d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    const auto g = hn::Set(d, gain);
-    for (int s = 0; s < n; s += lanes)
-    {
-        const auto y = hn::Mul(g, hn::LoadU(d, x + s));
-        hn::StoreU(hn::Add(hn::LoadU(d, outLeft + s), y), d, outLeft + s);
-        hn::StoreU(hn::Add(hn::LoadU(d, outRight + s), y), d, outRight + s);
-    }
+        Run<1>().render(filters, s, left, right);
 }
 
 extern const BinauralKernels binaural;
-const BinauralKernels binaural { &convolveEars, &addToBoth };
+const BinauralKernels binaural { &renderEars };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

@@ -15,22 +15,31 @@ void BinauralRenderer::prepare(double sampleRate, int maxBlockSize)
     lfe = lfeIndex(surround714);
     chunkSize = std::max(1, maxBlockSize);
 
-    const int length = responses.length;
-    reversedTaps.assign(static_cast<std::size_t>(speakerCount) * 2 * length, 0.0f);
+    filteredCount = 0;
     for (int speaker = 0; speaker < speakerCount; ++speaker)
+        if (speaker != lfe)
+            filtered[static_cast<std::size_t>(filteredCount++)] = speaker;
+
+    const int length = responses.length;
+    reversedTaps.assign(static_cast<std::size_t>(filteredCount) * 2 * length, 0.0f);
+    for (int i = 0; i < filteredCount; ++i)
         for (int ear = 0; ear < 2; ++ear)
         {
-            const auto& taps = responses.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)].taps;
-            if (! taps.empty())
-                std::reverse_copy(taps.begin(), taps.end(),
-                                  reversedTaps.begin() + static_cast<std::ptrdiff_t>((speaker * 2 + ear) * length));
+            const auto& taps = responses.ears[static_cast<std::size_t>(filtered[static_cast<std::size_t>(i)])]
+                                             [static_cast<std::size_t>(ear)]
+                                                 .taps;
+            std::reverse_copy(taps.begin(), taps.end(),
+                              reversedTaps.begin() + static_cast<std::ptrdiff_t>((i * 2 + ear) * length));
         }
 
     // The oldest sample any output of a part reads lies the longest delay
-    // plus the response's length before the part.
+    // plus the response's length before the part. Room for several parts
+    // between slides.
     kept = responses.longestDelay + length - 1;
-    historyStride = static_cast<std::size_t>(kept + chunkSize + kernelBlockPadding);
+    room = std::max(4 * chunkSize, 512);
+    historyStride = static_cast<std::size_t>(kept + room + kernelBlockPadding);
     histories.assign(historyStride * speakerCount, 0.0f);
+    written = kept;
     sumLeft.assign(static_cast<std::size_t>(chunkSize + kernelBlockPadding), 0.0f);
     sumRight.assign(sumLeft.size(), 0.0f);
 }
@@ -38,6 +47,7 @@ void BinauralRenderer::prepare(double sampleRate, int maxBlockSize)
 void BinauralRenderer::reset() noexcept
 {
     std::fill(histories.begin(), histories.end(), 0.0f);
+    written = kept;
 }
 
 int BinauralRenderer::centreDelaySamples() const noexcept
@@ -56,45 +66,52 @@ void BinauralRenderer::process(const float* const* speakers, float* left, float*
     }
 }
 
+void BinauralRenderer::slideHistories() noexcept
+{
+    for (int speaker = 0; speaker < speakerCount; ++speaker)
+    {
+        float* h = history(speaker);
+        std::copy(h + written - kept, h + written, h);
+    }
+    written = kept;
+}
+
 void BinauralRenderer::renderPart(const float* const* speakers, int offset, float* left, float* right, int n) noexcept
 {
+    if (written + n > kept + room)
+        slideHistories();
     // Every feed is taken in before anything is written, so the outputs may
     // share a feed's buffer.
     for (int speaker = 0; speaker < speakerCount; ++speaker)
     {
-        float* into = history(speaker) + kept;
+        float* into = history(speaker) + written;
         if (speakers[speaker] != nullptr)
             std::copy_n(speakers[speaker] + offset, n, into);
         else
             std::fill_n(into, n, 0.0f);
     }
 
-    // The kernels may run on past n, to the end of the last vector.
-    std::fill_n(sumLeft.data(), n + kernelBlockPadding, 0.0f);
-    std::fill_n(sumRight.data(), n + kernelBlockPadding, 0.0f);
     const int length = responses.length;
-    for (int speaker = 0; speaker < speakerCount; ++speaker)
+    for (int i = 0; i < filteredCount; ++i)
     {
-        const float* now = history(speaker) + kept;
-        if (speaker == lfe)
-        {
-            kernels->addToBoth(now, lfeGain, sumLeft.data(), sumRight.data(), n);
-            continue;
-        }
-        const auto& ears = responses.ears[static_cast<std::size_t>(speaker)];
-        const float* taps = reversedTaps.data() + static_cast<std::size_t>(speaker * 2 * length);
-        kernels->convolveEars(now - ears[0].delay - (length - 1), taps, now - ears[1].delay - (length - 1),
-                              taps + length, length, sumLeft.data(), sumRight.data(), n);
+        const int speaker = filtered[static_cast<std::size_t>(i)];
+        const float* now = history(speaker) + written;
+        for (int ear = 0; ear < 2; ++ear)
+            inputs[static_cast<std::size_t>(2 * i + ear)]
+                = now - responses.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)].delay
+                  - (length - 1);
     }
+    EarFilters filters;
+    filters.speakers = filteredCount;
+    filters.length = length;
+    filters.inputs = inputs.data();
+    filters.taps = reversedTaps.data();
+    filters.lfe = lfe >= 0 ? history(lfe) + written : nullptr;
+    filters.lfeGain = lfeGain;
+    kernels->renderEars(filters, sumLeft.data(), sumRight.data(), n);
     std::copy_n(sumLeft.data(), n, left);
     std::copy_n(sumRight.data(), n, right);
-
-    // Keep the newest `kept` samples for the next part.
-    for (int speaker = 0; speaker < speakerCount; ++speaker)
-    {
-        float* h = history(speaker);
-        std::copy(h + n, h + n + kept, h);
-    }
+    written += n;
 }
 
 } // namespace orvane

@@ -10,6 +10,7 @@
 #include "HrtfResponses.h"
 #include "Realtime.h"
 
+#include <array>
 #include <vector>
 
 namespace orvane
@@ -50,15 +51,28 @@ private:
     float* history(int speaker) noexcept { return histories.data() + static_cast<std::size_t>(speaker) * historyStride; }
     void renderPart(const float* const* speakers, int offset, float* left, float* right, int n) noexcept
         ORVANE_NONBLOCKING;
+    void slideHistories() noexcept ORVANE_NONBLOCKING;
 
     SpeakerResponses responses;
-    // Per speaker and ear, the taps in reverse time order, as the kernel takes them.
-    std::vector<float> reversedTaps;
     const BinauralKernels* kernels = nullptr;
     int lfe = -1;
-    // Each speaker's history: the last `kept` input samples, then the current part.
+    // The filtered speakers (all but the LFE), in channel order.
+    std::array<int, speakerCount> filtered {};
+    int filteredCount = 0;
+    // Per filtered speaker and ear, the taps in reverse time order, as the
+    // kernel takes them.
+    std::vector<float> reversedTaps;
+    std::array<const float*, 2 * speakerCount> inputs {};
+
+    // Each speaker's history is a window sliding along a longer buffer: the
+    // newest part is written at `written`, after at least `kept` earlier
+    // samples (the most any output reaches back); only when the window
+    // reaches the end are the kept samples moved back to the start, so most
+    // parts move nothing.
     int kept = 0;
     int chunkSize = 0;
+    int room = 0;
+    int written = 0;
     std::size_t historyStride = 0;
     std::vector<float> histories;
     std::vector<float> sumLeft, sumRight;
