@@ -4,13 +4,16 @@
 #include "VoiceKernels.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane
 {
 
 void BinauralRenderer::prepare(double sampleRate, int maxBlockSize)
 {
-    responses = speakerResponsesAt(sampleRate > 0.0 ? sampleRate : 48000.0);
+    // A rate no host runs at would only size absurd buffers.
+    const bool usable = std::isfinite(sampleRate) && sampleRate > 0.0;
+    responses = speakerResponsesAt(usable ? std::clamp(sampleRate, 8000.0, 768000.0) : 48000.0);
     kernels = &binauralKernels();
     lfe = lfeIndex(surround714);
     chunkSize = std::max(1, maxBlockSize);

@@ -107,7 +107,9 @@ MhrFile readMhrFile(const std::string& path)
     set.channels = in.unsignedInt(1) == 0 ? 1 : 2;
     set.length = static_cast<int>(in.unsignedInt(1));
     const int fieldCount = static_cast<int>(in.unsignedInt(1));
-    if (set.sampleRate < 8000.0 || set.length < 8 || fieldCount < 1)
+    // Responses come in whole groups of 8 taps, as the format allows and the
+    // renderer's loops (four taps at a time) rely on.
+    if (set.sampleRate < 8000.0 || set.length < 8 || set.length % 8 != 0 || fieldCount < 1)
         in.fail("implausible header (sample rate, response length or field count)");
 
     std::vector<Field> fields;
