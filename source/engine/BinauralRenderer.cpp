@@ -28,9 +28,7 @@ void BinauralRenderer::prepare(double sampleRate, int maxBlockSize)
     for (int i = 0; i < filteredCount; ++i)
         for (int ear = 0; ear < 2; ++ear)
         {
-            const auto& taps = responses.ears[static_cast<std::size_t>(filtered[static_cast<std::size_t>(i)])]
-                                             [static_cast<std::size_t>(ear)]
-                                                 .taps;
+            const auto& taps = earFilter(filtered[static_cast<std::size_t>(i)], ear).taps;
             std::reverse_copy(taps.begin(), taps.end(),
                               reversedTaps.begin() + static_cast<std::ptrdiff_t>((i * 2 + ear) * length));
         }
@@ -55,7 +53,8 @@ void BinauralRenderer::reset() noexcept
 
 int BinauralRenderer::centreDelaySamples() const noexcept
 {
-    return responses.ears[2][0].delay;
+    constexpr int centre = 2; // C, in the 7.1.4 layout's channel order
+    return earFilter(centre, 0).delay;
 }
 
 void BinauralRenderer::process(const float* const* speakers, float* left, float* right, int numSamples) noexcept
@@ -100,9 +99,7 @@ void BinauralRenderer::renderPart(const float* const* speakers, int offset, floa
         const int speaker = filtered[static_cast<std::size_t>(i)];
         const float* now = history(speaker) + written;
         for (int ear = 0; ear < 2; ++ear)
-            inputs[static_cast<std::size_t>(2 * i + ear)]
-                = now - responses.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)].delay
-                  - (length - 1);
+            inputs[static_cast<std::size_t>(2 * i + ear)] = now - earFilter(speaker, ear).delay - (length - 1);
     }
     EarFilters filters;
     filters.speakers = filteredCount;

@@ -48,6 +48,10 @@ public:
     int responseLength() const noexcept { return responses.length; }
 
 private:
+    const EarFilter& earFilter(int speaker, int ear) const noexcept
+    {
+        return responses.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)];
+    }
     float* history(int speaker) noexcept { return histories.data() + static_cast<std::size_t>(speaker) * historyStride; }
     void renderPart(const float* const* speakers, int offset, float* left, float* right, int n) noexcept
         ORVANE_NONBLOCKING;
