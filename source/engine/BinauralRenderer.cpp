@@ -33,8 +33,8 @@ void BinauralRenderer::prepare(double sampleRate, int maxBlockSize)
                               reversedTaps.begin() + static_cast<std::ptrdiff_t>((i * 2 + ear) * length));
         }
 
-    // The oldest sample any output of a part reads lies the longest delay
-    // plus the response's length before the part. Room for several parts
+    // The oldest sample any output of a chunk reads lies the longest delay
+    // plus the response's length before the chunk. Room for several chunks
     // between slides.
     kept = responses.longestDelay + length - 1;
     room = std::max(4 * chunkSize, 512);
@@ -64,7 +64,7 @@ void BinauralRenderer::process(const float* const* speakers, float* left, float*
     for (int offset = 0; offset < numSamples; offset += chunkSize)
     {
         const int n = std::min(chunkSize, numSamples - offset);
-        renderPart(speakers, offset, left + offset, right + offset, n);
+        renderChunk(speakers, offset, left + offset, right + offset, n);
     }
 }
 
@@ -78,7 +78,7 @@ void BinauralRenderer::slideHistories() noexcept
     written = kept;
 }
 
-void BinauralRenderer::renderPart(const float* const* speakers, int offset, float* left, float* right, int n) noexcept
+void BinauralRenderer::renderChunk(const float* const* speakers, int offset, float* left, float* right, int n) noexcept
 {
     if (written + n > kept + room)
         slideHistories();

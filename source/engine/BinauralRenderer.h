@@ -36,7 +36,7 @@ public:
     // speakers: the twelve feeds in the 7.1.4 layout's channel order (a null
     // pointer is a silent feed); left and right receive exactly numSamples
     // samples and may be any of the feeds' own buffers. Blocks longer than
-    // the prepared size are taken in parts. Does nothing before prepare.
+    // the prepared size are taken in chunks. Does nothing before prepare.
     void process(const float* const* speakers, float* left, float* right, int numSamples) noexcept ORVANE_NONBLOCKING;
 
     bool isPrepared() const noexcept { return chunkSize > 0; }
@@ -53,7 +53,7 @@ private:
         return responses.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)];
     }
     float* history(int speaker) noexcept { return histories.data() + static_cast<std::size_t>(speaker) * historyStride; }
-    void renderPart(const float* const* speakers, int offset, float* left, float* right, int n) noexcept
+    void renderChunk(const float* const* speakers, int offset, float* left, float* right, int n) noexcept
         ORVANE_NONBLOCKING;
     void slideHistories() noexcept ORVANE_NONBLOCKING;
 
@@ -69,10 +69,10 @@ private:
     std::array<const float*, 2 * speakerCount> inputs {};
 
     // Each speaker's history is a window sliding along a longer buffer: the
-    // newest part is written at `written`, after at least `kept` earlier
+    // newest chunk is written at `written`, after at least `kept` earlier
     // samples (the most any output reaches back); only when the window
     // reaches the end are the kept samples moved back to the start, so most
-    // parts move nothing.
+    // chunks move nothing.
     int kept = 0;
     int chunkSize = 0;
     int room = 0;

@@ -242,7 +242,7 @@ TEST(BinauralRenderer, BlockSizesAndSharedBuffersDoNotChangeTheOutput)
     renderer.prepare(48000.0, 64);
     const auto reference = render(renderer, feeds, 64);
 
-    // Shorter blocks, odd ones, and longer ones than prepared (taken in parts).
+    // Shorter blocks, odd ones, and longer ones than prepared (taken in chunks).
     for (int block : { 1, 7, 63, 500 })
     {
         renderer.reset();
