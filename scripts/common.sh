@@ -18,6 +18,7 @@ DEBIAN_PACKAGES=(
     libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libgl-dev
     zlib1g-dev libpng-dev libjpeg-dev
     libhwy-dev
+    libopenal-data
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     clang-22 libclang-rt-22-dev

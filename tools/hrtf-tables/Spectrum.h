@@ -1,0 +1,25 @@
+#pragma once
+
+// The little spectral arithmetic the tables are designed with, at build time
+// only: a power-of-two FFT and minimum-phase reconstruction.
+
+#include <complex>
+#include <vector>
+
+namespace orvane::hrtftables
+{
+
+using Spectrum = std::vector<std::complex<double>>;
+
+// In place; size a power of two. inverse includes the 1/N.
+void fft(Spectrum& x, bool inverse);
+
+// |H| of `taps` zero-padded to `size` bins.
+std::vector<double> magnitudeOf(const float* taps, int count, int size);
+
+// The minimum-phase response with this magnitude (one value per bin of a full
+// `size`-bin spectrum), by folding the real cepstrum: the causal response with
+// the least delay for the magnitude, so a short filter keeps nearly all of it.
+std::vector<double> minimumPhase(const std::vector<double>& magnitude);
+
+} // namespace orvane::hrtftables
