@@ -53,22 +53,15 @@ expect_stopped() {
 }
 
 run_rtsan() {
-    local dir="$OUT/realtime-engine"
-    mkdir -p "$dir"
-    say "engine block path with RealtimeSanitizer ($dir)"
-    # Compiled directly: one check program and the engine's sources.
-    # -Wno-function-effects: the self-check allocates inside a nonblocking
-    # function on purpose.
-    "$CXX" -std=c++17 -O1 -g -fno-omit-frame-pointer -fsanitize=realtime -Wno-function-effects \
-        -I"$ROOT/source/engine" "$ROOT"/source/engine/*.cpp "$ROOT/tests/engine/EngineRealtimeCheck.cpp" \
-        -o "$dir/engine_realtime_check"
-    expect_stopped "$dir/self-check.log" "$dir/engine_realtime_check"
-    RTSAN_OPTIONS="halt_on_error=1" "$dir/engine_realtime_check"
-
-    dir="$OUT/realtime"
-    say "processor's processBlock with RealtimeSanitizer ($dir)"
+    local dir="$OUT/realtime"
+    say "engine block path and processor's processBlock with RealtimeSanitizer ($dir)"
     configure_sanitized realtime "$dir"
-    build_targets "$dir" processor_realtime_check
+    build_targets "$dir" engine_realtime_check processor_realtime_check
+
+    local engine_check="$dir/tests/engine/engine_realtime_check"
+    expect_stopped "$dir/engine-self-check.log" "$engine_check"
+    RTSAN_OPTIONS="halt_on_error=1" "$engine_check"
+
     local check="$dir/tests/processor/processor_realtime_check"
     # The sanitizer watches only functions compiled as nonblocking: the audio
     # callback and the engine's entry points must carry the mark.
@@ -81,7 +74,7 @@ run_rtsan() {
             | grep '__rtsan_realtime_enter' >/dev/null \
             || { say "$symbol is not marked nonblocking in the sanitized build"; exit 1; }
     done
-    expect_stopped "$dir/self-check.log" "$check"
+    expect_stopped "$dir/processor-self-check.log" "$check"
     RTSAN_OPTIONS="halt_on_error=1" "$check"
 }
 

@@ -3,7 +3,7 @@
 // numbers), block sizes from 1 sample up, all inside a function marked
 // nonblocking, so any allocation, lock or system call below it stops the
 // program with a report. Built and run by scripts/sanitize.sh with clang 22
-// and -fsanitize=realtime; not part of the normal test build.
+// and -fsanitize=realtime (its own target in that build only).
 //
 // With the argument --self-check the block path allocates on purpose, and
 // the program must be stopped: that shows the sanitizer is really watching.

@@ -2,13 +2,17 @@
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include <malloc.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -572,4 +576,63 @@ TEST_F(HostedPlugin, MalformedBlocksAreRefusedAndNullChannelsSkipped)
     const auto out = render(*plugin, impulse(2, 16000, 0), 512);
     EXPECT_NEAR(out.getSample(0, 0), 0.65f, 1e-6f);
     EXPECT_GT(std::abs(out.getSample(0, 14400)), 0.2f);
+}
+
+// Process contexts a careless host fills in: SMPTE marked valid at 0 frames
+// per second, no sample rate or a non-finite one, a non-finite tempo,
+// positions at either end of the timeline. The plug-in reads the transport
+// from them every block; its echoes play on, finite.
+TEST_F(HostedPlugin, ProcessContextsOfAnyShapeLeaveTheEchoesPlaying)
+{
+    using namespace Steinberg;
+    prepare("stereo", 48000.0, 512);
+    auto* component = vst3Component(*plugin);
+    ASSERT_NE(component, nullptr);
+    Vst::IAudioProcessor* audio = nullptr;
+    ASSERT_EQ(component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio)), kResultOk);
+
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto playing = Vst::ProcessContext::kPlaying;
+    struct Shape { const char* what; std::function<void(Vst::ProcessContext&)> fill; };
+    const Shape shapes[] {
+        { "SMPTE valid at 0 frames per second", [playing](auto& c) { c.state = playing | Vst::ProcessContext::kSmpteValid;
+                                                              c.smpteOffsetSubframes = 80; } },
+        { "no sample rate", [](auto& c) { c.sampleRate = 0.0; } },
+        { "a non-finite rate and tempo", [nan](auto& c) { c.sampleRate = nan;
+                                                          c.state |= Vst::ProcessContext::kTempoValid;
+                                                          c.tempo = nan; } },
+        { "the last position", [](auto& c) { c.projectTimeSamples = std::numeric_limits<int64>::max(); } },
+        { "the first position", [](auto& c) { c.projectTimeSamples = std::numeric_limits<int64>::min(); } },
+    };
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE(shape.what);
+        plugin->reset();
+        juce::AudioBuffer<float> buffer(2, 16000);
+        buffer.clear();
+        buffer.setSample(0, 0, 1.0f);
+        for (int start = 0; start < buffer.getNumSamples(); start += 500)
+        {
+            std::array<float*, 2> channels { buffer.getWritePointer(0, start), buffer.getWritePointer(1, start) };
+            Vst::AudioBusBuffers bus {};
+            bus.numChannels = 2;
+            bus.channelBuffers32 = channels.data();
+            Vst::ProcessContext context {};
+            context.state = playing;
+            context.sampleRate = 48000.0;
+            context.projectTimeSamples = start;
+            shape.fill(context);
+            Vst::ProcessData data;
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = juce::jmin(500, buffer.getNumSamples() - start);
+            data.numInputs = data.numOutputs = 1;
+            data.inputs = data.outputs = &bus;
+            data.processContext = &context;
+            ASSERT_EQ(audio->process(data), kResultOk);
+        }
+        ASSERT_TRUE(finiteAndBounded(buffer));
+        EXPECT_GT(std::abs(buffer.getSample(0, 14400)), 0.2f) << "the 300 ms echo";
+    }
+    audio->release();
 }
