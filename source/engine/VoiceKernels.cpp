@@ -230,8 +230,40 @@ void scale(const float* x, float gain, float* y, int n) noexcept ORVANE_NONBLOCK
         hn::StoreU(hn::Mul(g, hn::LoadU(d, x + s)), d, y + s);
 }
 
+// The recursion runs along time, but each lane is a voice of its own: all
+// of a bank's filters step together, one vector per 4, 8 or 16 voices.
+void airAcross(float* frames, const float* coefficient, const float* engaged, float* state, int n) noexcept
+    ORVANE_NONBLOCKING
+{
+    constexpr int stride = 16;
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto tiny = hn::Set(d, 1e-24f);
+    const auto largest = hn::Set(d, std::numeric_limits<float>::max());
+    for (int v0 = 0; v0 < stride; v0 += lanes)
+    {
+        const auto c = hn::LoadU(d, coefficient + v0);
+        const auto on = hn::Ne(hn::LoadU(d, engaged + v0), hn::Zero(d));
+        auto st = hn::LoadU(d, state + v0);
+        for (int s = 0; s < n; ++s)
+        {
+            float* frame = frames + s * stride + v0;
+            const auto x = hn::LoadU(d, frame);
+            const auto v = hn::Mul(hn::Sub(x, st), c);
+            const auto out = hn::Add(v, st);
+            const auto next = hn::Add(out, v);
+            const auto magnitude = hn::Abs(next);
+            const auto fit = hn::And(on, hn::And(hn::Ge(magnitude, tiny), hn::Le(magnitude, largest)));
+            st = hn::IfThenElseZero(fit, next);
+            hn::StoreU(hn::IfThenElse(on, out, x), d, frame);
+        }
+        hn::StoreU(st, d, state + v0);
+    }
+}
+
 extern const VoiceKernels kernels;
-const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix, &feedLine, &scale, &readSumAndMix, &mixOutput };
+const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix, &feedLine, &scale, &readSumAndMix, &mixOutput,
+                             &airAcross };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();
