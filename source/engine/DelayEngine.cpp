@@ -34,6 +34,19 @@ double peakToDb(double peak) noexcept
     return 20.0 * std::log10(std::min(peak, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
+// A level's value at every sample of the chunk; a settled level stays
+// exactly where it is, so it needs no stepping.
+void levelsAcrossChunk(Smoother& level, float* row, int n) noexcept
+{
+    if (level.isSettled())
+    {
+        std::fill(row, row + n, static_cast<float>(flushTiny(level.current)));
+        return;
+    }
+    for (int s = 0; s < n; ++s)
+        row[s] = static_cast<float>(level.step());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- lifecycle
@@ -238,12 +251,9 @@ void DelayEngine::processChunk(float* const* channels, int offset, int numActive
 
 void DelayEngine::runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept
 {
-    for (int s = 0; s < n; ++s)
-    {
-        chunkDry[s] = static_cast<float>(dryLevel.step());
-        chunkWetLevel[s] = static_cast<float>(wetLevel.step());
-        chunkGain[s] = static_cast<float>(outputLevel.step());
-    }
+    levelsAcrossChunk(dryLevel, chunkDry, n);
+    levelsAcrossChunk(wetLevel, chunkWetLevel, n);
+    levelsAcrossChunk(outputLevel, chunkGain, n);
 
     for (int c = 0; c < numActive; ++c)
     {

@@ -52,6 +52,11 @@ struct VoiceKernels
     // for a line (see feedLine), in float: 16 lanes, state and coefficient.
     void (*airAcross)(float* frames, const float* coefficient, const float* engaged, float* state,
                       int n) ORVANE_NONBLOCKING;
+    // Rows of voices along time to frames across voices and back: frames[s *
+    // 16 + v] = rows[v * rowStride + s] for v < voices and s < n, both
+    // rounded up to 4 (the rows and frames have room for it).
+    void (*rowsToFrames)(const float* rows, int rowStride, float* frames, int voices, int n) ORVANE_NONBLOCKING;
+    void (*framesToRows)(const float* frames, float* rows, int rowStride, int voices, int n) ORVANE_NONBLOCKING;
 };
 
 // One voice's lane of airAcross, for a voice that runs sample by sample.
