@@ -264,14 +264,14 @@ void airAcross(float* frames, const float* coefficient, const float* engaged, fl
 // Four rows of four floats turned into four columns, a 128-bit vector each
 // on every target but the scalar one.
 #if HWY_TARGET == HWY_SCALAR
-void transpose4(const float* in, int inStride, float* out, int outStride) noexcept
+HWY_INLINE void transpose4(const float* in, int inStride, float* out, int outStride) noexcept
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             out[j * outStride + i] = in[i * inStride + j];
 }
 #else
-void transpose4(const float* in, int inStride, float* out, int outStride) noexcept
+HWY_INLINE void transpose4(const float* in, int inStride, float* out, int outStride) noexcept
 {
     const hn::Full128<float> d;
     const auto r0 = hn::LoadU(d, in);
