@@ -55,6 +55,9 @@ public:
 
     bool isEngaged() const noexcept { return engaged; }
     double cutoffHz() const noexcept { return cutoff; }
+    // What process() weighs a new sample by, for banks that run many
+    // filters' recursions side by side on state of their own.
+    double coefficientValue() const noexcept { return coefficient; }
 
 private:
     void setCoefficient() noexcept;

@@ -230,8 +230,84 @@ void scale(const float* x, float gain, float* y, int n) noexcept ORVANE_NONBLOCK
         hn::StoreU(hn::Mul(g, hn::LoadU(d, x + s)), d, y + s);
 }
 
+// The recursion runs along time, but each lane is a voice of its own: all
+// of a bank's filters step together, one vector per 4, 8 or 16 voices.
+void airAcross(float* frames, const float* coefficient, const float* engaged, float* state, int n) noexcept
+    ORVANE_NONBLOCKING
+{
+    constexpr int stride = 16;
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto tiny = hn::Set(d, 1e-24f);
+    const auto largest = hn::Set(d, std::numeric_limits<float>::max());
+    for (int v0 = 0; v0 < stride; v0 += lanes)
+    {
+        const auto c = hn::LoadU(d, coefficient + v0);
+        const auto on = hn::Ne(hn::LoadU(d, engaged + v0), hn::Zero(d));
+        auto st = hn::LoadU(d, state + v0);
+        for (int s = 0; s < n; ++s)
+        {
+            float* frame = frames + s * stride + v0;
+            const auto x = hn::LoadU(d, frame);
+            const auto v = hn::Mul(hn::Sub(x, st), c);
+            const auto out = hn::Add(v, st);
+            const auto next = hn::Add(out, v);
+            const auto magnitude = hn::Abs(next);
+            const auto fit = hn::And(on, hn::And(hn::Ge(magnitude, tiny), hn::Le(magnitude, largest)));
+            st = hn::IfThenElseZero(fit, next);
+            hn::StoreU(hn::IfThenElse(on, out, x), d, frame);
+        }
+        hn::StoreU(st, d, state + v0);
+    }
+}
+
+// Four rows of four floats turned into four columns, a 128-bit vector each
+// on every target but the scalar one.
+#if HWY_TARGET == HWY_SCALAR
+HWY_INLINE void transpose4(const float* in, int inStride, float* out, int outStride) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out[j * outStride + i] = in[i * inStride + j];
+}
+#else
+HWY_INLINE void transpose4(const float* in, int inStride, float* out, int outStride) noexcept
+{
+    const hn::Full128<float> d;
+    const auto r0 = hn::LoadU(d, in);
+    const auto r1 = hn::LoadU(d, in + inStride);
+    const auto r2 = hn::LoadU(d, in + 2 * inStride);
+    const auto r3 = hn::LoadU(d, in + 3 * inStride);
+    const auto t0 = hn::InterleaveLower(d, r0, r1); // a0 b0 a1 b1
+    const auto t1 = hn::InterleaveLower(d, r2, r3); // c0 d0 c1 d1
+    const auto t2 = hn::InterleaveUpper(d, r0, r1); // a2 b2 a3 b3
+    const auto t3 = hn::InterleaveUpper(d, r2, r3); // c2 d2 c3 d3
+    hn::StoreU(hn::ConcatLowerLower(d, t1, t0), d, out);
+    hn::StoreU(hn::ConcatUpperUpper(d, t1, t0), d, out + outStride);
+    hn::StoreU(hn::ConcatLowerLower(d, t3, t2), d, out + 2 * outStride);
+    hn::StoreU(hn::ConcatUpperUpper(d, t3, t2), d, out + 3 * outStride);
+}
+#endif
+
+void rowsToFrames(const float* rows, int rowStride, float* frames, int voices, int n) noexcept ORVANE_NONBLOCKING
+{
+    constexpr int stride = 16;
+    for (int v = 0; v < voices; v += 4)
+        for (int s = 0; s < n; s += 4)
+            transpose4(rows + v * rowStride + s, rowStride, frames + s * stride + v, stride);
+}
+
+void framesToRows(const float* frames, float* rows, int rowStride, int voices, int n) noexcept ORVANE_NONBLOCKING
+{
+    constexpr int stride = 16;
+    for (int v = 0; v < voices; v += 4)
+        for (int s = 0; s < n; s += 4)
+            transpose4(frames + s * stride + v, stride, rows + v * rowStride + s, rowStride);
+}
+
 extern const VoiceKernels kernels;
-const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix, &feedLine, &scale, &readSumAndMix, &mixOutput };
+const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix, &feedLine, &scale, &readSumAndMix, &mixOutput,
+                             &airAcross, &rowsToFrames, &framesToRows };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

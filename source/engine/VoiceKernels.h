@@ -3,6 +3,8 @@
 #include "Realtime.h"
 #include "SimdTarget.h"
 
+#include <limits>
+
 namespace orvane
 {
 
@@ -43,7 +45,30 @@ struct VoiceKernels
     // a NaN raises none of them.
     void (*mixOutput)(const float* x, const float* wet, const float* dry, const float* wetLevel, const float* gain,
                       float* out, float* peaks, int n) ORVANE_NONBLOCKING;
+    // The air filters of a bank's voices across a chunk, one lane per voice:
+    // frames holds n frames of voiceLanes (16) values, voice v's sample s at
+    // [s * 16 + v], replaced by what the filter gives. A lane whose engaged
+    // is 0 passes its input through; its state stays 0. States are kept fit
+    // for a line (see feedLine), in float: 16 lanes, state and coefficient.
+    void (*airAcross)(float* frames, const float* coefficient, const float* engaged, float* state,
+                      int n) ORVANE_NONBLOCKING;
+    // Rows of voices along time to frames across voices and back: frames[s *
+    // 16 + v] = rows[v * rowStride + s] for v < voices and s < n, both
+    // rounded up to 4 (the rows and frames have room for it).
+    void (*rowsToFrames)(const float* rows, int rowStride, float* frames, int voices, int n) ORVANE_NONBLOCKING;
+    void (*framesToRows)(const float* frames, float* rows, int rowStride, int voices, int n) ORVANE_NONBLOCKING;
 };
+
+// One voice's lane of airAcross, for a voice that runs sample by sample.
+inline float airLaneStep(float x, float coefficient, bool engaged, float& state) noexcept
+{
+    const float v = (x - state) * coefficient;
+    const float out = v + state;
+    const float next = out + v;
+    const float magnitude = next < 0.0f ? -next : next;
+    state = engaged && magnitude >= 1e-24f && magnitude <= std::numeric_limits<float>::max() ? next : 0.0f;
+    return engaged ? out : x;
+}
 
 // The kernels of the active target, fetched by the engine when it prepares.
 const VoiceKernels& voiceKernels() noexcept;

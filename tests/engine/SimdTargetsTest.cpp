@@ -1,6 +1,7 @@
 // Every instruction set the voice kernels are compiled for gives the same
-// output: each available one is forced in turn and compared with the
-// baseline (SSE2) path, which runs on any x86-64 CPU.
+// output, bit for bit: each available one is forced in turn and compared with
+// the baseline (SSE2) path, which runs on any x86-64 CPU. A tolerance would
+// hide a fused multiply-add, which rounds once where the baseline rounds twice.
 
 #include "EngineTestHelpers.h"
 #include "SimdTarget.h"
@@ -82,12 +83,11 @@ TEST(SimdTargets, EveryCompiledPathMatchesTheBaseline)
         for (std::size_t i = 0; i < std::size(cases); ++i)
         {
             const AudioBuffer out = render(cases[i]);
-            double worst = 0.0;
+            int differing = 0;
             for (int ch = 0; ch < 12; ++ch)
                 for (int s = 0; s < out.numSamples(); ++s)
-                    worst = std::max(worst, std::abs(static_cast<double>(out[ch][static_cast<std::size_t>(s)])
-                                                     - reference[i][ch][static_cast<std::size_t>(s)]));
-            EXPECT_LE(worst, 1e-6) << simd::targetName(target) << ", " << cases[i].name;
+                    differing += out[ch][static_cast<std::size_t>(s)] != reference[i][ch][static_cast<std::size_t>(s)];
+            EXPECT_EQ(differing, 0) << simd::targetName(target) << ", " << cases[i].name;
         }
     }
     simd::forceTarget(simd::bestTarget());

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Chunk.h"
+#include "FeedbackVoices.h"
+#include "Realtime.h"
+#include "VoiceTargets.h"
+
+namespace orvane
+{
+
+// The channels mode's voices: one per input channel, each fed only by its own
+// channel and heard only on it.
+class ChannelBank
+{
+public:
+    void prepare(double sampleRate);
+    void reset() noexcept { voices.clear(); }
+    void updateTargets(const BlockContext& block) noexcept ORVANE_NONBLOCKING;
+    void snapToTargets() noexcept { voices.snapToTargets(); }
+    void handOverFromDopplerFree() noexcept { voices.handOverFromDopplerFree(); }
+    // Each channel's echo into its own wet row.
+    void run(const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
+
+private:
+    FeedbackVoices<maxChannels> voices;
+    GainMemo gainMemo[maxChannels];
+};
+
+} // namespace orvane

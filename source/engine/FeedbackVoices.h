@@ -1,0 +1,85 @@
+#pragma once
+
+// Voices that each feed their own line: the twelve channel voices and the
+// sixteen taps. Each reads its echo, hands it to its bank, and writes its
+// input plus the echo's feedback back into its line. The echoes are read
+// along time, a voice at a time; the air filters in the feedback paths are
+// a recursion, so they run across the voices, one vector lane per voice.
+#include "Chunk.h"
+#include "DelayLine.h"
+#include "DopplerFreeReader.h"
+#include "Filters.h"
+#include "Realtime.h"
+#include "Smoother.h"
+
+namespace orvane
+{
+
+// Chunk scratch of a bank of feedback voices; only one mode runs at a time,
+// so the engine keeps one for both banks.
+struct FeedbackScratch
+{
+    alignas(64) float echo[voiceLanes][chunkStorage] {};  // a voice's echo along time
+    alignas(64) float frames[chunkSize][voiceLanes] {};   // the echoes across voices, sample by sample
+    alignas(64) float voiced[chunkStorage] {};            // one voice's echo times its gain
+    alignas(64) float lineFeed[chunkStorage] {};
+};
+
+template <int Voices>
+class FeedbackVoices
+{
+    static_assert(Voices <= voiceLanes, "every voice has a lane of its own");
+
+public:
+    struct Times
+    {
+        double delaySeconds, gainSeconds, feedbackSeconds;
+    };
+    void prepare(double sampleRate, Times times);
+    void clear() noexcept;
+    void snapToTargets() noexcept;
+    // While Doppler-free is on, the delay smoothers stand still and the
+    // readers jump. When it is switched off the smoothers take over from
+    // where each reader is now, so the switch neither clicks nor glides from
+    // a stale value.
+    void handOverFromDopplerFree() noexcept;
+    // Once per block; disengaging a filter clears its memory.
+    void configureAir(int voice, double amount) noexcept ORVANE_NONBLOCKING;
+
+    // The chunk of the first `count` voices: `inputs[v]` is what voice v's
+    // line hears; `emit(v, echo)` receives the voice's echo times its gain
+    // (chunk samples, along time) before any line is written.
+    template <typename Emit>
+    void run(const float* const* inputs, int count, const ChunkIo& io, FeedbackScratch& scratch,
+             Emit&& emit) noexcept ORVANE_NONBLOCKING;
+
+    DelayLine lines[Voices];
+    DopplerFreeReader readers[Voices];
+    Smoother delay[Voices], gain[Voices], feedback[Voices];
+    // The filters' settings; their recursion runs on the lanes below.
+    AirFilter air[Voices];
+
+private:
+    // How a voice runs this chunk.
+    enum Path : unsigned char
+    {
+        steady,    // nothing glides: one fixed read, one gain, one feedback
+        moving,    // something glides, but no read reaches this chunk's writes
+        perSample, // its reads reach this chunk's writes: read, filter, write in turn
+    };
+    Path pathOf(int v, const ChunkIo& io) noexcept;
+    void readSteady(int v, const ChunkIo& io, FeedbackScratch& scratch) noexcept;
+    void readMoving(int v, const ChunkIo& io, FeedbackScratch& scratch) noexcept;
+    void runPerSample(int v, const float* input, const ChunkIo& io, float* voiced) noexcept;
+    void filterAcrossVoices(int count, const ChunkIo& io, FeedbackScratch& scratch) noexcept;
+    void feedLine(int v, const float* input, const ChunkIo& io, FeedbackScratch& scratch) noexcept;
+
+    Path paths[Voices] {};
+    alignas(64) float airCoefficient[voiceLanes] {};
+    alignas(64) float airEngaged[voiceLanes] {}; // 1 or 0
+    alignas(64) float airState[voiceLanes] {};
+};
+
+} // namespace orvane
+
+#include "FeedbackVoicesRun.h"

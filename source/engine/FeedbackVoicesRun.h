@@ -1,0 +1,34 @@
+#pragma once
+
+// FeedbackVoices::run, in a header of its own so each bank inlines what it
+// does with its voices' echoes.
+#include "FeedbackVoices.h"
+
+namespace orvane
+{
+
+template <int Voices>
+template <typename Emit>
+void FeedbackVoices<Voices>::run(const float* const* inputs, int count, const ChunkIo& io,
+                                 FeedbackScratch& scratch, Emit&& emit) noexcept
+{
+    // Every voice reads its whole chunk before any line is written; a voice
+    // whose reads reach the chunk's writes runs on its own, sample by sample.
+    for (int v = 0; v < count; ++v)
+    {
+        paths[v] = pathOf(v, io);
+        switch (paths[v])
+        {
+            case steady: readSteady(v, io, scratch); break;
+            case moving: readMoving(v, io, scratch); break;
+            case perSample: runPerSample(v, inputs[v], io, scratch.voiced); break;
+        }
+        emit(v, static_cast<const float*>(scratch.voiced));
+    }
+    filterAcrossVoices(count, io, scratch);
+    for (int v = 0; v < count; ++v)
+        if (paths[v] != perSample)
+            feedLine(v, inputs[v], io, scratch);
+}
+
+} // namespace orvane

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Chunk.h"
+#include "ChunkSources.h"
+#include "DelayLine.h"
+#include "DopplerFreeReader.h"
+#include "EngineDisplay.h"
+#include "Filters.h"
+#include "ParticleCloud.h"
+#include "Realtime.h"
+#include "Smoother.h"
+#include "SpatialVoices.h"
+#include "VoiceTargets.h"
+
+namespace orvane
+{
+
+struct FixedRead;
+
+// The particles mode's voices: up to a hundred read heads on one shared line,
+// each panned over the speakers, their sum recirculated into the line.
+class ParticleBank
+{
+public:
+    void prepare(double sampleRate);
+    void reset() noexcept;
+    void updateTargets(const BlockContext& block, const ParticleCloud& cloud) noexcept ORVANE_NONBLOCKING;
+    void snapToTargets() noexcept;
+    void handOverFromDopplerFree() noexcept;
+    void collectLiveChannels(int numActive) noexcept ORVANE_NONBLOCKING;
+    void run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources) noexcept ORVANE_NONBLOCKING;
+    void show(EngineDisplay& display, bool playing) const noexcept ORVANE_NONBLOCKING;
+
+private:
+    // Block step (ParticleBank.cpp).
+    void startParticle(int k) noexcept;
+    void stopParticle(int k) noexcept;
+
+    // Sample step (ParticleChunk.cpp): when no particle can read what the
+    // chunk writes, each particle runs across the whole chunk through the
+    // vector kernels; otherwise the chunk runs sample by sample.
+    bool readsPrecedeChunk(int n) const noexcept;
+    void runPerSample(const ChunkIo& io, const RoutingSources& routing) noexcept;
+    bool settledRead(int k, int writeIndex, FixedRead& read, bool dopplerFree) noexcept;
+    void renderEcho(int k, int writeIndex, const ChunkIo& io) noexcept;
+    void renderCrossfade(int k, int writeIndex, const ChunkIo& io) noexcept;
+    void renderGlide(int k, int n) noexcept;
+    void applyGainGlide(Smoother& gain, int n) noexcept;
+    const float* fadeWeightsFrom(float fade) noexcept;
+
+    DelayLine line;
+    AirFilter lineFilter;
+    Smoother delay[maxParticles], gain[maxParticles];
+    DopplerFreeReader readers[maxParticles];
+    Smoother recirculation;
+    float fadeIncrement = 1.0f;
+
+    SpeakerGainRamps<maxParticles> speakerGains;
+    unsigned speakersReached[maxParticles] {};
+    PanCache pans[maxParticles];
+    LiveChannels live[maxParticles];
+    double phases[maxParticles] {};
+
+    int particlesInUse = 0;
+    // The particles that sound: those in use and those still fading out
+    // after the count dropped below them, in ascending order so the wet sums
+    // receive them in the same order every sample.
+    bool running[maxParticles] {};
+    unsigned char runningParticles[maxParticles] {};
+    int numRunning = 0;
+
+    // Chunk scratch.
+    alignas(64) float chunkEcho[chunkStorage] {};
+    alignas(64) float chunkSum[chunkStorage] {};
+    alignas(64) float chunkFade[chunkStorage] {};
+    float chunkFadeStart = -1.0f; // the fade chunkFade was computed from
+    double chunkRecirculation[chunkSize] {};
+    // The gains' glide per sample: decay^(s + 1), s from 0.
+    double gainDecay[chunkStorage] {};
+};
+
+} // namespace orvane

@@ -1,0 +1,219 @@
+// The particle voices: up to a hundred read heads on one shared line, each
+// panned over the speakers. When no particle can read what the chunk writes,
+// each particle runs across the whole chunk through the vector kernels;
+// otherwise the chunk runs sample by sample.
+#include "ParticleBank.h"
+
+#include "ChunkRamps.h"
+#include "FixedRead.h"
+#include "VoiceReads.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane
+{
+
+// Whether no particle can read, during the next n samples, anything the
+// chunk writes: then each particle may run across the whole chunk and the
+// line be written afterwards. A gliding delay moves monotonically from its
+// current value to its target; a Doppler-free reader reads its target or the
+// position it fades from. The interpolator reads two samples past the
+// integer position, hence the margin.
+bool ParticleBank::readsPrecedeChunk(int n) const noexcept
+{
+    for (int i = 0; i < numRunning; ++i)
+    {
+        const int k = runningParticles[i];
+        if (! movingReadsPrecedeWrites(delay[k], readers[k], n))
+            return false;
+    }
+    return true;
+}
+
+void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources) noexcept
+{
+    const int n = io.n;
+    if (! readsPrecedeChunk(n))
+    {
+        runPerSample(io, routing);
+        return;
+    }
+
+    const float* lineInput = sources.row(routing, io, routeAll);
+    for (int s = 0; s < n; ++s)
+        chunkRecirculation[s] = recirculation.step();
+    std::fill(chunkSum, chunkSum + chunkStorage, 0.0f);
+
+    const int writeIndex = line.nextWriteIndex();
+    for (int i = 0; i < numRunning; ++i)
+    {
+        const int k = runningParticles[i];
+        ChunkRamps ramps(live[k].count, live[k].channels, speakerGains.gains[k], speakerGains.steps[k], io.wet);
+        FixedRead settled;
+        if (settledRead(k, writeIndex, settled, io.dopplerFree))
+        {
+            ramps.readAndMixChunk(io.kernels, settled.x, settled.w, chunkEcho, chunkSum, n);
+        }
+        else
+        {
+            renderEcho(k, writeIndex, io);
+            ramps.mixChunk(io.kernels, chunkEcho, chunkSum, n);
+        }
+        ramps.store();
+    }
+
+    const bool filterEngaged = lineFilter.isEngaged();
+    for (int s = 0; s < n; ++s)
+    {
+        double sum = chunkSum[s];
+        if (filterEngaged)
+            sum = lineFilter.process(sum);
+        line.write(sum * chunkRecirculation[s] + lineInput[s]);
+    }
+}
+
+// The common case: neither the delay nor the gain moves, so the echo is one
+// fixed read with the gain in its weights.
+bool ParticleBank::settledRead(int k, int writeIndex, FixedRead& read, bool dopplerFree) noexcept
+{
+    if (dopplerFree || ! delay[k].isSettled() || ! gain[k].isSettled())
+        return false;
+    const double d = flushTiny(delay[k].current);
+    readers[k].snapTo(d);
+    read = fixedReadAt(line, writeIndex, d, flushTiny(gain[k].current));
+    return true;
+}
+
+// Particle k's echo across the chunk into chunkEcho.
+void ParticleBank::renderEcho(int k, int writeIndex, const ChunkIo& io) noexcept
+{
+    if (io.dopplerFree)
+    {
+        renderCrossfade(k, writeIndex, io);
+        applyGainGlide(gain[k], io.n);
+        return;
+    }
+    if (! delay[k].isSettled())
+    {
+        renderGlide(k, io.n);
+        return;
+    }
+    // The delay stands still and the gain glides (a settled gain is
+    // settledRead's case).
+    const double d = flushTiny(delay[k].current);
+    readers[k].snapTo(d);
+    const FixedRead read = fixedReadAt(line, writeIndex, d, 1.0);
+    io.kernels.readFixed(read.x, read.w, chunkEcho, io.n);
+    applyGainGlide(gain[k], io.n);
+}
+
+// Doppler-free: the delay smoother stands still and the reader jumps. Its
+// target is the same for the whole chunk, so a jump can only start at the
+// chunk's first sample; from there both heads stand still and only the
+// raised-cosine weight moves.
+void ParticleBank::renderCrossfade(int k, int writeIndex, const ChunkIo& io) noexcept
+{
+    DopplerFreeReader& reader = readers[k];
+    const double target = delay[k].target;
+    if (std::abs(target - reader.position) > DopplerFreeReader::jumpThresholdSamples)
+    {
+        reader.previousPosition = reader.position;
+        reader.position = target;
+        reader.fade = 0.0f;
+    }
+    const FixedRead current = fixedReadAt(line, writeIndex, reader.position, 1.0);
+    if (reader.fade >= 1.0f)
+    {
+        io.kernels.readFixed(current.x, current.w, chunkEcho, io.n);
+        return;
+    }
+    const FixedRead previous = fixedReadAt(line, writeIndex, reader.previousPosition, 1.0);
+    io.kernels.readCrossfade(previous.x, previous.w, current.x, current.w, fadeWeightsFrom(reader.fade), chunkEcho,
+                             io.n);
+    reader.fade = std::min(reader.fade + fadeIncrement * static_cast<float>(io.n), 1.0f);
+}
+
+// The crossfade weights of the chunk for a fade standing at `fade`: the
+// weight after each sample's step, 1 once the fade is complete. Particles
+// that jumped together share one fade, so the weights are computed once.
+const float* ParticleBank::fadeWeightsFrom(float fade) noexcept
+{
+    if (fade != chunkFadeStart)
+    {
+        chunkFadeStart = fade;
+        for (int s = 0; s < chunkSize; ++s)
+        {
+            const float progress = std::min(fade + fadeIncrement * static_cast<float>(s + 1), 1.0f);
+            chunkFade[s] = progress < 1.0f ? static_cast<float>(DopplerFreeReader::raisedCosine(progress)) : 1.0f;
+        }
+    }
+    return chunkFade;
+}
+
+// A gliding gain: g(s) = target + (current - target) decay^(s + 1), what
+// step() returns sample after sample, applied to the chunk's echo.
+void ParticleBank::applyGainGlide(Smoother& glide, int n) noexcept
+{
+    if (glide.isSettled())
+    {
+        const float g = static_cast<float>(flushTiny(glide.current));
+        for (int s = 0; s < n; ++s)
+            chunkEcho[s] *= g;
+        return;
+    }
+    const double distance = glide.current - glide.target;
+    for (int s = 0; s < n; ++s)
+        chunkEcho[s] *= static_cast<float>(glide.target + distance * gainDecay[s]);
+    glide.current = glide.target + distance * gainDecay[n - 1];
+}
+
+// A gliding delay moves the read position every sample: read sample by
+// sample, as far as the chunk's writes allow (all of it, see
+// readsPrecedeChunk).
+void ParticleBank::renderGlide(int k, int n) noexcept
+{
+    for (int s = 0; s < n; ++s)
+    {
+        const DelayLineAt at { line, line.indexAfter(s) };
+        chunkEcho[s] = static_cast<float>(gain[k].step() * readers[k].follow(at, delay[k].step()));
+    }
+}
+
+// Delays shorter than the chunk: every particle may read what this chunk has
+// just written, so the particles run sample by sample.
+void ParticleBank::runPerSample(const ChunkIo& io, const RoutingSources& routing) noexcept
+{
+    double frameInput[maxChannels] {};
+    for (int s = 0; s < io.n; ++s)
+    {
+        for (int c = 0; c < io.numActive; ++c)
+            frameInput[c] = io.input[c][s];
+        const double input = routing.all(frameInput);
+        const double recirculated = recirculation.step();
+
+        double sum = 0.0;
+        for (int r = 0; r < numRunning; ++r)
+        {
+            const int k = runningParticles[r];
+            const double y = readVoice(line, readers[k], delay[k], io.dopplerFree, fadeIncrement);
+            const double echo = gain[k].step() * y;
+            sum += echo;
+
+            float* gains = speakerGains.gains[k];
+            const float* steps = speakerGains.steps[k];
+            for (int i = 0; i < live[k].count; ++i)
+            {
+                const int c = live[k].channels[i];
+                gains[c] += steps[c];
+                io.wet[c][s] += static_cast<float>(static_cast<double>(gains[c]) * echo);
+            }
+        }
+
+        if (lineFilter.isEngaged())
+            sum = lineFilter.process(sum);
+        line.write(sum * recirculated + input);
+    }
+}
+
+} // namespace orvane
