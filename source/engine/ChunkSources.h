@@ -12,7 +12,7 @@ namespace orvane
 class ChunkSources
 {
 public:
-    void startChunk() noexcept { summed = 0; }
+    void startChunk() noexcept ORVANE_NONBLOCKING { summed = 0; }
     const float* row(const RoutingSources& routing, const ChunkIo& io, int source) noexcept ORVANE_NONBLOCKING;
 
 private:

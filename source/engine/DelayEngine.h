@@ -62,22 +62,22 @@ public:
 
 private:
     // Block targets.
-    void blockUpdate(int numSamples) noexcept;
-    void updateMixTargets() noexcept;
-    void updateToneFilters() noexcept;
-    void handOverFromDopplerFree() noexcept;
-    void snapToTargets() noexcept;
-    int playingMode() const noexcept;
+    void blockUpdate(int numSamples) noexcept ORVANE_NONBLOCKING;
+    void updateMixTargets() noexcept ORVANE_NONBLOCKING;
+    void updateToneFilters() noexcept ORVANE_NONBLOCKING;
+    void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;
+    void snapToTargets() noexcept ORVANE_NONBLOCKING;
+    int playingMode() const noexcept ORVANE_NONBLOCKING;
 
     // Samples, a chunk at a time: each bank runs its voices across the chunk.
-    void measureBypassed(const float* const* channels, int numActive, int numSamples) noexcept;
-    void processSamples(float* const* channels, int numActive, int numSamples) noexcept;
-    void processChunk(float* const* channels, int offset, int numActive, int n) noexcept;
-    void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept;
+    void measureBypassed(const float* const* channels, int numActive, int numSamples) noexcept ORVANE_NONBLOCKING;
+    void processSamples(float* const* channels, int numActive, int numSamples) noexcept ORVANE_NONBLOCKING;
+    void processChunk(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
+    void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
 
     // End of block.
-    void updateDisplay(int numActive) noexcept;
-    void clearPeaks() noexcept;
+    void updateDisplay(int numActive) noexcept ORVANE_NONBLOCKING;
+    void clearPeaks() noexcept ORVANE_NONBLOCKING;
 
     double sampleRate = 48000.0;
     int maxBlockSize = 512;

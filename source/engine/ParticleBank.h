@@ -25,28 +25,28 @@ public:
     void prepare(double sampleRate);
     void reset() noexcept;
     void updateTargets(const BlockContext& block, const ParticleCloud& cloud) noexcept ORVANE_NONBLOCKING;
-    void snapToTargets() noexcept;
-    void handOverFromDopplerFree() noexcept;
+    void snapToTargets() noexcept ORVANE_NONBLOCKING;
+    void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;
     void collectLiveChannels(int numActive) noexcept ORVANE_NONBLOCKING;
     void run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources) noexcept ORVANE_NONBLOCKING;
     void show(EngineDisplay& display, bool playing) const noexcept ORVANE_NONBLOCKING;
 
 private:
     // Block step (ParticleBank.cpp).
-    void startParticle(int k) noexcept;
-    void stopParticle(int k) noexcept;
+    void startParticle(int k) noexcept ORVANE_NONBLOCKING;
+    void stopParticle(int k) noexcept ORVANE_NONBLOCKING;
 
     // Sample step (ParticleChunk.cpp): when no particle can read what the
     // chunk writes, each particle runs across the whole chunk through the
     // vector kernels; otherwise the chunk runs sample by sample.
-    bool readsPrecedeChunk(int n) const noexcept;
-    void runPerSample(const ChunkIo& io, const RoutingSources& routing) noexcept;
-    bool settledRead(int k, int writeIndex, FixedRead& read, bool dopplerFree) noexcept;
-    void renderEcho(int k, int writeIndex, const ChunkIo& io) noexcept;
-    void renderCrossfade(int k, int writeIndex, const ChunkIo& io) noexcept;
-    void renderGlide(int k, int n) noexcept;
-    void applyGainGlide(Smoother& gain, int n) noexcept;
-    const float* fadeWeightsFrom(float fade) noexcept;
+    bool readsPrecedeChunk(int n) const noexcept ORVANE_NONBLOCKING;
+    void runPerSample(const ChunkIo& io, const RoutingSources& routing) noexcept ORVANE_NONBLOCKING;
+    bool settledRead(int k, int writeIndex, FixedRead& read, bool dopplerFree) noexcept ORVANE_NONBLOCKING;
+    void renderEcho(int k, int writeIndex, const ChunkIo& io) noexcept ORVANE_NONBLOCKING;
+    void renderCrossfade(int k, int writeIndex, const ChunkIo& io) noexcept ORVANE_NONBLOCKING;
+    void renderGlide(int k, int n) noexcept ORVANE_NONBLOCKING;
+    void applyGainGlide(Smoother& gain, int n) noexcept ORVANE_NONBLOCKING;
+    const float* fadeWeightsFrom(float fade) noexcept ORVANE_NONBLOCKING;
 
     DelayLine line;
     AirFilter lineFilter;

@@ -20,12 +20,12 @@ namespace orvane
 constexpr float silentSpeakerGain = 1e-6f;
 
 // Azimuth wrapped, the elevation offset cut at ear level and at the zenith.
-inline double voiceAzimuth(double offset, double azimuth) noexcept
+inline double voiceAzimuth(double offset, double azimuth) noexcept ORVANE_NONBLOCKING
 {
     return wrap180(offset + azimuth);
 }
 
-inline double voiceElevation(double offset, double elevation) noexcept
+inline double voiceElevation(double offset, double elevation) noexcept ORVANE_NONBLOCKING
 {
     return std::clamp(offset + elevation, 0.0, 90.0);
 }
@@ -35,10 +35,10 @@ inline double voiceElevation(double offset, double elevation) noexcept
 // stops exactly at 0. Only the speakers the ramp already reaches (`reached`,
 // one bit per channel) or the pan reaches are touched: every other speaker's
 // gain, step and target are 0 and stay so. `reached` is updated.
-void aimRamp(SpeakerGainRamp ramp, unsigned& reached, const SparseGains& pan, int numSamples) noexcept
+void aimRamp(SpeakerGainRamp ramp, unsigned& reached, const SparseGains& pan, int numSamples) noexcept ORVANE_NONBLOCKING
     ORVANE_NONBLOCKING;
 
-inline void silenceRamp(SpeakerGainRamp ramp, unsigned& reached, int numSamples) noexcept
+inline void silenceRamp(SpeakerGainRamp ramp, unsigned& reached, int numSamples) noexcept ORVANE_NONBLOCKING
 {
     aimRamp(ramp, reached, SparseGains {}, numSamples);
 }
@@ -54,7 +54,7 @@ struct PanCache
     SparseGains gains {};
 
     // The gains for a direction, without any sub-silent speaker.
-    const SparseGains& gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept
+    const SparseGains& gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept ORVANE_NONBLOCKING
         ORVANE_NONBLOCKING;
 };
 

@@ -39,19 +39,19 @@ struct BlockContext
 double decibelsToGain(double db) noexcept ORVANE_NONBLOCKING;
 
 // NaN and values below 0 count as 0, like everything else below the range.
-inline double clampUnit(double x) noexcept
+inline double clampUnit(double x) noexcept ORVANE_NONBLOCKING
 {
     return x > 0.0 ? (x < 1.0 ? x : 1.0) : 0.0;
 }
 
 // A time in ms as set, or from the tempo when synced.
-double nominalTimeMs(const EngineSettings& settings, double timeMs, int division, int timing) noexcept
+double nominalTimeMs(const EngineSettings& settings, double timeMs, int division, int timing) noexcept ORVANE_NONBLOCKING
     ORVANE_NONBLOCKING;
 
 // Divided rather than multiplied by 0.001 (which has no exact binary form),
 // so a time that is a whole number of samples lands on one exactly and its
 // echo is not smeared by the interpolator.
-inline double delaySamplesFor(double sampleRate, double timeMs, const DelayLine& line) noexcept
+inline double delaySamplesFor(double sampleRate, double timeMs, const DelayLine& line) noexcept ORVANE_NONBLOCKING
 {
     return std::clamp(timeMs * sampleRate / 1000.0, 1.0, line.maxDelay());
 }
@@ -64,7 +64,7 @@ struct GainMemo
     double output = 0.0;
 
     template <typename Convert>
-    double operator()(double x, Convert convert) noexcept
+    double operator()(double x, Convert convert) noexcept ORVANE_NONBLOCKING
     {
         if (! (x == input))
         {
