@@ -104,6 +104,16 @@ int numChannelsOf(const juce::String& layout)
     return orvane::host::channelSetNamed(layout).size();
 }
 
+// The instance's own VST3 audio processor, for the calls a careless host
+// makes that the framework's hosting never does; the caller releases it.
+Steinberg::Vst::IAudioProcessor* audioProcessorOf(juce::AudioPluginInstance& plugin)
+{
+    Steinberg::Vst::IAudioProcessor* audio = nullptr;
+    if (auto* component = vst3Component(plugin))
+        component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio));
+    return audio;
+}
+
 // The heap in use, mapped blocks included (the delay lines are large
 // enough to be mapped on their own).
 std::size_t heapInUse()
@@ -504,10 +514,8 @@ TEST_F(HostedPlugin, MalformedBlocksAreRefusedAndNullChannelsSkipped)
 {
     using namespace Steinberg;
     prepare("stereo", 48000.0, 512);
-    auto* component = vst3Component(*plugin);
-    ASSERT_NE(component, nullptr);
-    Vst::IAudioProcessor* audio = nullptr;
-    ASSERT_EQ(component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio)), kResultOk);
+    auto* audio = audioProcessorOf(*plugin);
+    ASSERT_NE(audio, nullptr);
 
     constexpr int length = 512;
     constexpr float untouched = 0.125f;
@@ -586,10 +594,8 @@ TEST_F(HostedPlugin, ProcessContextsOfAnyShapeLeaveTheEchoesPlaying)
 {
     using namespace Steinberg;
     prepare("stereo", 48000.0, 512);
-    auto* component = vst3Component(*plugin);
-    ASSERT_NE(component, nullptr);
-    Vst::IAudioProcessor* audio = nullptr;
-    ASSERT_EQ(component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio)), kResultOk);
+    auto* audio = audioProcessorOf(*plugin);
+    ASSERT_NE(audio, nullptr);
 
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr auto playing = Vst::ProcessContext::kPlaying;
