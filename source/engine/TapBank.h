@@ -32,17 +32,10 @@ public:
 
 private:
     FeedbackVoices<numTaps> voices;
-    SpeakerGainRamps<numTaps> speakerGains;
-    // The speakers each tap's ramp reaches (one bit per channel): gain, step
-    // or target not zero. All others are 0, so the block's ramp work walks
-    // these and the few a new direction adds.
-    unsigned speakersReached[numTaps] {};
-    PanCache pans[numTaps];
-    LiveChannels live[numTaps];
+    PannedVoices<numTaps> panned;
     GainMemo gainMemo[numTaps];
     GainMemo distanceMemo[numTaps];
     int source[numTaps] {};
-    double phases[numTaps] {};
     double timesMs[numTaps] {};
 };
 

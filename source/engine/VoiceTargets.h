@@ -34,6 +34,8 @@ struct BlockContext
     // voices that do not run never step their smoothers or ramps, so their
     // targets can wait for the block that uses them.
     bool voicesRun;
+    // The first block after prepare: every voice starts at its targets.
+    bool snap;
 };
 
 double decibelsToGain(double db) noexcept ORVANE_NONBLOCKING;
