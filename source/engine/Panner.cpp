@@ -61,6 +61,7 @@ void copyRing(const std::array<PanSpeaker, maxChannels>& speakers, int count, Pa
         ring.azimuth[i] = static_cast<float>(speakers[i].azimuth);
         ring.span[i] = std::abs(speakers[i].span) < 1e-9 ? 0.0f : static_cast<float>(speakers[i].span);
         ring.channel[i] = speakers[i].channel;
+        ring.nextChannel[i] = speakers[(i + 1) % count].channel;
     }
 }
 } // namespace

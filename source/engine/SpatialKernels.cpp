@@ -187,7 +187,7 @@ HWY_INLINE void quarterCircle(FloatV t, FloatV& cosine, FloatV& sine)
 // layouts' rings have no stacked speakers, so some pair always holds it.
 struct LanePair
 {
-    IntV first;
+    IntV channel0, channel1;
     FloatV gain0, gain1;
 };
 
@@ -195,7 +195,7 @@ HWY_INLINE LanePair ringPair(const PanRing& ring, FloatV azimuth)
 {
     const Floats d;
     const Ints di;
-    LanePair pair { hn::Zero(di), hn::Zero(d), hn::Zero(d) };
+    LanePair pair { hn::Set(di, ring.channel[0]), hn::Set(di, ring.nextChannel[0]), hn::Zero(d), hn::Zero(d) };
     if (ring.count == 1)
     {
         pair.gain0 = splat(1.0f);
@@ -211,19 +211,21 @@ HWY_INLINE LanePair ringPair(const PanRing& ring, FloatV azimuth)
         const auto inside = hn::And(hn::Ge(position, splat(-1e-6f)), hn::Le(position, splat(1.0f + 1e-6f)));
         const auto take = hn::AndNot(found, inside);
         t = hn::IfThenElse(take, position, t);
-        pair.first = hn::IfThenElse(hn::RebindMask(di, take), hn::Set(di, i), pair.first);
+        const auto takeInt = hn::RebindMask(di, take);
+        pair.channel0 = hn::IfThenElse(takeInt, hn::Set(di, ring.channel[i]), pair.channel0);
+        pair.channel1 = hn::IfThenElse(takeInt, hn::Set(di, ring.nextChannel[i]), pair.channel1);
         found = hn::Or(found, inside);
     }
     quarterCircle(hn::Min(hn::Max(t, hn::Zero(d)), splat(1.0f)), pair.gain0, pair.gain1);
     return pair;
 }
 
-// Channel and gain lanes of one vector of voices, handed to the ramps.
+// Channel and gain lanes of one vector of voices, handed to the ramps: the
+// ear pair's two speakers, then the height pair's.
 struct PannedVector
 {
-    HWY_ALIGN std::int32_t earFirst[voiceLaneWidth];
-    HWY_ALIGN std::int32_t heightFirst[voiceLaneWidth];
-    HWY_ALIGN float gains[4][voiceLaneWidth];
+    std::int32_t channels[4][voiceLaneWidth];
+    float gains[4][voiceLaneWidth];
 };
 
 HWY_INLINE void panVector(const PanRings& rings, FloatV azimuth, FloatV elevation, PannedVector& out)
@@ -232,7 +234,8 @@ HWY_INLINE void panVector(const PanRings& rings, FloatV azimuth, FloatV elevatio
     const Ints di;
     const LanePair ear = ringPair(rings.ear, azimuth);
     auto earWeight = splat(1.0f), upWeight = hn::Zero(d);
-    LanePair height { hn::Zero(di), hn::Zero(d), hn::Zero(d) };
+    // Without a height ring the height pair's gains are 0 on channel 0.
+    LanePair height { hn::Zero(di), hn::Zero(di), hn::Zero(d), hn::Zero(d) };
     if (rings.height.count > 0)
     {
         height = ringPair(rings.height, azimuth);
@@ -250,13 +253,14 @@ HWY_INLINE void panVector(const PanRings& rings, FloatV azimuth, FloatV elevatio
     const auto loud = hn::Ge(power, splat(1e-12f));
     const auto scale = hn::IfThenElse(loud, hn::Div(splat(1.0f), hn::Sqrt(power)), splat(1.0f));
     for (int i = 0; i < 4; ++i)
-        hn::Store(hn::Mul(gains[i], scale), d, out.gains[i]);
-    hn::Store(ear.first, di, out.earFirst);
-    hn::Store(height.first, di, out.heightFirst);
+        hn::StoreU(hn::Mul(gains[i], scale), d, out.gains[i]);
+    hn::StoreU(ear.channel0, di, out.channels[0]);
+    hn::StoreU(ear.channel1, di, out.channels[1]);
+    hn::StoreU(height.channel0, di, out.channels[2]);
+    hn::StoreU(height.channel1, di, out.channels[3]);
 }
 
-unsigned aimRow(const float* targets, float* gains, float* steps, float rampLength, bool snap) noexcept
-    ORVANE_NONBLOCKING
+HWY_INLINE unsigned aimRowInline(const float* targets, float* gains, float* steps, float rampLength, bool snap)
 {
     // Up to four channels at a time (one on the scalar target): a row is
     // twelve, and a wider vector would run into the next voice's row.
@@ -294,13 +298,10 @@ unsigned aimRow(const float* targets, float* gains, float* steps, float rampLeng
     return reached;
 }
 
-HWY_INLINE void addPair(const PanRing& ring, int first, float gain0, float gain1, float* targets)
+unsigned aimRow(const float* targets, float* gains, float* steps, float rampLength, bool snap) noexcept
+    ORVANE_NONBLOCKING
 {
-    if (ring.count == 0)
-        return;
-    const int next = first + 1 < ring.count ? first + 1 : 0;
-    targets[ring.channel[first]] += gain0;
-    targets[ring.channel[next]] += gain1;
+    return aimRowInline(targets, gains, steps, rampLength, snap);
 }
 
 void panOnRings(const PanRings& rings, const VoiceLanes& voices, const unsigned char* aims, RampRows ramps, int n,
@@ -317,13 +318,13 @@ void panOnRings(const PanRings& rings, const VoiceLanes& voices, const unsigned 
             const int k = k0 + l;
             if (aims[k] == aimNone)
                 continue;
+            // Added, not set: a ring of one speaker gives its pair's second
+            // speaker the same channel at gain 0.
             float targets[maxChannels] {};
             if (aims[k] == aimPan)
-            {
-                addPair(rings.ear, panned.earFirst[l], panned.gains[0][l], panned.gains[1][l], targets);
-                addPair(rings.height, panned.heightFirst[l], panned.gains[2][l], panned.gains[3][l], targets);
-            }
-            ramps.reached[k] = aimRow(targets, ramps.gains[k], ramps.steps[k], rampLength, snap);
+                for (int i = 0; i < 4; ++i)
+                    targets[panned.channels[i][l]] += panned.gains[i][l];
+            ramps.reached[k] = aimRowInline(targets, ramps.gains[k], ramps.steps[k], rampLength, snap);
         }
     }
 }

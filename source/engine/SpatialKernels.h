@@ -31,6 +31,7 @@ struct PanRing
     // nothing, which no direction falls in.
     float span[maxChannels] {};
     int channel[maxChannels] {};
+    int nextChannel[maxChannels] {}; // the channel of the next speaker round
 };
 
 struct PanRings
