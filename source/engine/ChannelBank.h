@@ -16,8 +16,8 @@ public:
     void prepare(double sampleRate);
     void reset() noexcept { voices.clear(); }
     void updateTargets(const BlockContext& block) noexcept ORVANE_NONBLOCKING;
-    void snapToTargets() noexcept { voices.snapToTargets(); }
-    void handOverFromDopplerFree() noexcept { voices.handOverFromDopplerFree(); }
+    void snapToTargets() noexcept ORVANE_NONBLOCKING { voices.snapToTargets(); }
+    void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING { voices.handOverFromDopplerFree(); }
     // Each channel's echo into its own wet row.
     void run(const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
 

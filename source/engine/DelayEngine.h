@@ -62,11 +62,11 @@ public:
 
 private:
     // Block targets.
-    void blockUpdate(int numSamples) noexcept;
-    void updateMixTargets() noexcept;
-    void updateToneFilters() noexcept;
-    void handOverFromDopplerFree() noexcept;
-    void snapToTargets() noexcept;
+    void blockUpdate(int numSamples) noexcept ORVANE_NONBLOCKING;
+    void updateMixTargets() noexcept ORVANE_NONBLOCKING;
+    void updateToneFilters() noexcept ORVANE_NONBLOCKING;
+    void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;
+    void snapToTargets() noexcept ORVANE_NONBLOCKING;
     int playingMode() const noexcept;
 
     // Samples, a chunk at a time: each bank runs its voices across the chunk.

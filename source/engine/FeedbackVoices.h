@@ -37,12 +37,12 @@ public:
     };
     void prepare(double sampleRate, Times times);
     void clear() noexcept;
-    void snapToTargets() noexcept;
+    void snapToTargets() noexcept ORVANE_NONBLOCKING;
     // While Doppler-free is on, the delay smoothers stand still and the
     // readers jump. When it is switched off the smoothers take over from
     // where each reader is now, so the switch neither clicks nor glides from
     // a stale value.
-    void handOverFromDopplerFree() noexcept;
+    void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;
     // Once per block; disengaging a filter clears its memory.
     void configureAir(int voice, double amount) noexcept ORVANE_NONBLOCKING;
 
@@ -67,12 +67,12 @@ private:
         moving,    // something glides, but no read reaches this chunk's writes
         perSample, // its reads reach this chunk's writes: read, filter, write in turn
     };
-    Path pathOf(int v, const ChunkIo& io) noexcept;
-    void readSteady(int v, const ChunkIo& io, FeedbackScratch& scratch) noexcept;
-    void readMoving(int v, const ChunkIo& io, FeedbackScratch& scratch) noexcept;
-    void runPerSample(int v, const float* input, const ChunkIo& io, float* voiced) noexcept;
-    void filterAcrossVoices(int count, const ChunkIo& io, FeedbackScratch& scratch) noexcept;
-    void feedLine(int v, const float* input, const ChunkIo& io, FeedbackScratch& scratch) noexcept;
+    Path pathOf(int v, const ChunkIo& io) noexcept ORVANE_NONBLOCKING;
+    void readSteady(int v, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
+    void readMoving(int v, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
+    void runPerSample(int v, const float* input, const ChunkIo& io, float* voiced) noexcept ORVANE_NONBLOCKING;
+    void filterAcrossVoices(int count, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
+    void feedLine(int v, const float* input, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
 
     Path paths[Voices] {};
     alignas(64) float airCoefficient[voiceLanes] {};

@@ -21,8 +21,8 @@ public:
     // The effective times and the air filters follow in every mode: the
     // display shows the times whatever plays.
     void updateTargets(const BlockContext& block) noexcept ORVANE_NONBLOCKING;
-    void snapToTargets() noexcept;
-    void handOverFromDopplerFree() noexcept { voices.handOverFromDopplerFree(); }
+    void snapToTargets() noexcept ORVANE_NONBLOCKING;
+    void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING { voices.handOverFromDopplerFree(); }
     void collectLiveChannels(int numActive) noexcept ORVANE_NONBLOCKING;
     void run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources, FeedbackScratch& scratch) noexcept
         ORVANE_NONBLOCKING;
