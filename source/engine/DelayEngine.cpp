@@ -149,7 +149,8 @@ void DelayEngine::blockUpdate(int numSamples) noexcept
     updateMixTargets();
     const int mode = playingMode();
     auto block = [&](int bankMode) {
-        return BlockContext { settings, sampleRate, motion, panner, numSamples, mode == bankMode || snapOnNextBlock };
+        return BlockContext { settings, sampleRate, motion, panner, numSamples, mode == bankMode || snapOnNextBlock,
+                             snapOnNextBlock };
     };
     channelBank.updateTargets(block(0));
     tapBank.updateTargets(block(1));

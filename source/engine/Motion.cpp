@@ -32,6 +32,18 @@ std::array<double, sineTableSize> buildSineTable() noexcept
 // whole table inside a block.
 const std::array<double, sineTableSize> sineTable = buildSineTable();
 
+// The same table in single precision for the voices' vector step, with the
+// first entry repeated at the end, so an interpolation never wraps.
+std::array<float, sineTableSize + 1> buildLaneSineTable() noexcept
+{
+    std::array<float, sineTableSize + 1> t {};
+    for (int k = 0; k <= sineTableSize; ++k)
+        t[static_cast<std::size_t>(k)] = static_cast<float>(sineTable[static_cast<std::size_t>(k % sineTableSize)]);
+    return t;
+}
+
+const std::array<float, sineTableSize + 1> laneSines = buildLaneSineTable();
+
 long long saturatingAdd(long long a, int b) noexcept
 {
     constexpr long long largest = std::numeric_limits<long long>::max();
@@ -165,6 +177,25 @@ double MotionState::elevationOffset(double phase) const noexcept
     }
 }
 
+MotionClock MotionState::laneClock() const noexcept
+{
+    MotionClock clock;
+    clock.type = type;
+    clock.cycleFraction = static_cast<float>(cycleFraction);
+    const double v = cyclesModTen();
+    constexpr double multiples[5] { 1.0, 1.7, 2.9, 1.3, 2.3 };
+    for (int i = 0; i < 5; ++i)
+        clock.cycleTerms[i] = static_cast<float>(frac(multiples[i] * v));
+    // As valueNoise: two cells per cycle, counted on from twice the whole cycles.
+    const double x = 2.0 * cycleFraction;
+    const double half = std::floor(x);
+    clock.noiseCell = static_cast<std::uint32_t>(2ULL * static_cast<unsigned long long>(wholeCycles)
+                                                 + static_cast<unsigned long long>(half));
+    clock.noiseBlend = static_cast<float>(smoothstep(std::clamp(x - half, 0.0, 1.0)));
+    clock.sineTable = laneSines.data();
+    return clock;
+}
+
 double MotionState::valueNoise(double phase, int axis) const noexcept
 {
     // Two cells per cycle: the cell counts on from twice the whole cycles.
@@ -194,6 +225,11 @@ double tableSine(double cycles) noexcept
     return a + (b - a) * f;
 }
 
+std::uint32_t phaseHash(double phase) noexcept
+{
+    return static_cast<std::uint32_t>(static_cast<int>(phase * 65536.0)) * 0x9E37u;
+}
+
 double hashValue(double cell, double phase, int axis) noexcept
 {
     // Cells outside what a 64-bit count holds only come from corrupt input;
@@ -208,9 +244,8 @@ double hashValue(double cell, double phase, int axis) noexcept
 double hashCell(std::uint32_t cellBits, double phase, int axis) noexcept
 {
     // All arithmetic wraps modulo 2^32, so every machine draws the same path.
-    const auto phaseBits = static_cast<std::uint32_t>(static_cast<int>(phase * 65536.0));
     const auto axisBits = static_cast<std::uint32_t>(axis);
-    std::uint32_t h = (cellBits * 0x9E3779B1u) ^ (axisBits * 0x1EEFu) ^ (phaseBits * 0x9E37u) ^ 0xA53C9E11u;
+    std::uint32_t h = (cellBits * 0x9E3779B1u) ^ (axisBits * 0x1EEFu) ^ phaseHash(phase) ^ 0xA53C9E11u;
     h |= 1u;
     h = h * 1664525u + 1013904223u;
     h ^= h >> 15;

@@ -17,6 +17,23 @@ enum MotionType : int
     motionFloat = 5
 };
 
+// The motion clock as every voice reads it for one block (see
+// laneClock): the per-block part of each offset, taken modulo a
+// cycle in double so that single precision is left only the voice's part.
+struct MotionClock
+{
+    int type = 0;
+    float cycleFraction = 0.0f;
+    // frac(m x v) for m = 1, 1.7, 2.9, 1.3 and 2.3, v the cycles modulo 10.
+    float cycleTerms[5] {};
+    // Random: the noise cell the block is in, and smoothstep of the way
+    // through it.
+    std::uint32_t noiseCell = 0;
+    float noiseBlend = 0.0f;
+    // sin(2 pi i / 2048) for i = 0 .. 2048.
+    const float* sineTable = nullptr;
+};
+
 // The clock and settings that move the echo field. Every tap and particle
 // adds an azimuth and an elevation offset, computed once per block from the
 // motion phase at the block's start and the voice's own phase, so the voices
@@ -67,6 +84,8 @@ struct MotionState
     // Smooth random value in [-1, 1] with 2 x speed new values per second;
     // axis 0 drives the azimuth and 1 the elevation, so they wander apart.
     double valueNoise(double phase, int axis) const noexcept;
+    // The block's reading of the clock for the voices' vector step.
+    MotionClock laneClock() const noexcept ORVANE_NONBLOCKING;
 
 private:
     void addCycles(double cycles) noexcept;
@@ -88,6 +107,9 @@ double voicePhase(int index) noexcept;
 // sin(2 pi cycles) from a 2048-point table with linear interpolation, shared
 // by all instances and built once when the library loads.
 double tableSine(double cycles) noexcept;
+// Random's hash takes a voice's phase as its first 16 fractional bits; this
+// is their share of the hash, the same for every block.
+std::uint32_t phaseHash(double phase) noexcept;
 
 // A hash of a noise cell, a voice phase and an axis to [-1, 1); the cell is
 // taken as a 32-bit counter.

@@ -50,6 +50,20 @@ void setSpans(std::array<PanSpeaker, maxChannels>& speakers, int count) noexcept
     for (int i = 0; i < count; ++i)
         speakers[i].span = wrap180(speakers[(i + 1) % count].azimuth - speakers[i].azimuth);
 }
+
+// The search skips a pair that spans nothing; so does the vector pan.
+void copyRing(const std::array<PanSpeaker, maxChannels>& speakers, int count, PanRing& ring) noexcept
+{
+    ring = PanRing {};
+    ring.count = count;
+    for (int i = 0; i < count; ++i)
+    {
+        ring.azimuth[i] = static_cast<float>(speakers[i].azimuth);
+        ring.span[i] = std::abs(speakers[i].span) < 1e-9 ? 0.0f : static_cast<float>(speakers[i].span);
+        ring.channel[i] = speakers[i].channel;
+        ring.nextChannel[i] = speakers[(i + 1) % count].channel;
+    }
+}
 } // namespace
 
 void Panner::prepare(int kind) noexcept
@@ -87,6 +101,9 @@ void Panner::prepare(int kind) noexcept
     setSpans(heightSpeakers, numHeightSpeakers);
     buildPairLookup(earSpeakers.data(), numEarSpeakers, earPairs);
     buildPairLookup(heightSpeakers.data(), numHeightSpeakers, heightPairs);
+    copyRing(earSpeakers, numEarSpeakers, rings.ear);
+    copyRing(heightSpeakers, numHeightSpeakers, rings.height);
+    rings.heightElevation = static_cast<float>(heightElevation);
 }
 
 // A step with no speaker inside it (nor within a rounding error of it) lies

@@ -9,6 +9,7 @@
 // a directional law instead. Runs per block, never per sample.
 
 #include "Layouts.h"
+#include "SpatialKernels.h"
 
 #include <array>
 
@@ -78,6 +79,11 @@ public:
 
     // Scales to a sum of squares of 1 unless the gains are (nearly) silent.
     static void normalisePower(PanGains& gains) noexcept;
+
+    // The rings as the voices' vector step pans over them; used where there
+    // are rings to pan on (three ear-level speakers or more).
+    bool pansOnRings() const noexcept { return numEarSpeakers >= 3; }
+    PanRings rings {};
 
     int layoutKind = stereo;
     bool prepared = false;

@@ -24,7 +24,6 @@ void ParticleBank::prepare(double sampleRate)
         delay[k].prepare(sampleRate, particleDelaySeconds);
         gain[k].prepare(sampleRate, particleGainSeconds);
         readers[k].snapTo(1.0);
-        phases[k] = voicePhase(k);
     }
     recirculation.prepare(sampleRate, recirculationSeconds);
     fadeIncrement = static_cast<float>(1.0 / std::max(fadeSeconds * sampleRate, 1.0));
@@ -35,12 +34,9 @@ void ParticleBank::prepare(double sampleRate)
     for (auto& d : gainDecay)
         d = power *= decay;
 
-    speakerGains.clear();
-    std::fill(std::begin(speakersReached), std::end(speakersReached), 0u);
+    panned.prepare();
     std::fill(std::begin(running), std::end(running), false);
     numRunning = 0;
-    for (auto& cache : pans)
-        cache.valid = false;
 }
 
 void ParticleBank::reset() noexcept
@@ -70,6 +66,7 @@ void ParticleBank::updateTargets(const BlockContext& block, const ParticleCloud&
     for (int k = 0; k < maxParticles; ++k)
     {
         const bool inUse = k < particlesInUse;
+        panned.aims[k] = aimNone;
         if (! inUse && ! running[k])
             continue; // stands still until the count reaches it
         const Particle& p = cloud.particles[k];
@@ -95,11 +92,13 @@ void ParticleBank::updateTargets(const BlockContext& block, const ParticleCloud&
 
         // A fading particle keeps its direction, so it fades out in place
         // at the gain glide's pace, whatever the block length.
-        const double azimuth = voiceAzimuth(block.motion.azimuthOffset(phases[k]), p.azimuth);
-        const double elevation = voiceElevation(block.motion.elevationOffset(phases[k]), p.elevation);
-        aimRamp(speakerGains[k], speakersReached[k], pans[k].gainsFor(block.panner, azimuth, elevation),
-                block.rampLength);
+        panned.azimuth[k] = static_cast<float>(p.azimuth);
+        panned.elevation[k] = static_cast<float>(p.elevation);
+        panned.aims[k] = aimPan;
     }
+    // Running particles are the ones in use and a few past them, so the
+    // vectors stop after the last of them.
+    panned.aim(block, numRunning > 0 ? runningParticles[numRunning - 1] + 1 : 0);
 
     // Every particle reads the same line and their sum is fed back, so the
     // loop gain is the feedback times the summed particle gains. Dividing by
@@ -123,10 +122,7 @@ void ParticleBank::startParticle(int k) noexcept
     gain[k].current = 0.0;
     delay[k].snapToTarget();
     readers[k].snapTo(delay[k].target);
-    speakersReached[k] = 0;
-    auto ramp = speakerGains[k];
-    for (int c = 0; c < maxChannels; ++c)
-        ramp.gains[c] = ramp.steps[c] = ramp.targets[c] = 0.0f;
+    panned.silence(k);
 }
 
 // Below -120 dB a fading particle is silence: it stops reading and mixing,
@@ -135,10 +131,7 @@ void ParticleBank::stopParticle(int k) noexcept
 {
     running[k] = false;
     gain[k].current = 0.0;
-    speakersReached[k] = 0;
-    auto ramp = speakerGains[k];
-    for (int c = 0; c < maxChannels; ++c)
-        ramp.gains[c] = ramp.steps[c] = ramp.targets[c] = 0.0f;
+    panned.silence(k);
 }
 
 // The first block after prepare starts every particle at its targets: no
@@ -153,7 +146,6 @@ void ParticleBank::snapToTargets() noexcept
         readers[k].snapTo(delay[k].target);
     }
     recirculation.snapToTarget();
-    speakerGains.snapAll();
 }
 
 void ParticleBank::handOverFromDopplerFree() noexcept
@@ -167,7 +159,7 @@ void ParticleBank::collectLiveChannels(int numActive) noexcept
     for (int i = 0; i < numRunning; ++i)
     {
         const int k = runningParticles[i];
-        live[k].collect(speakersReached[k], numActive);
+        panned.live[k].collect(panned.reached[k], numActive);
     }
 }
 
@@ -177,8 +169,8 @@ void ParticleBank::show(EngineDisplay& d, bool playing) const noexcept
     d.particlesShown = playing ? particlesInUse : 0;
     for (int k = 0; k < d.particlesShown; ++k)
     {
-        d.particleAzimuth[k] = static_cast<float>(pans[k].azimuth);
-        d.particleElevation[k] = static_cast<float>(pans[k].elevation);
+        d.particleAzimuth[k] = panned.azimuth[k];
+        d.particleElevation[k] = panned.elevation[k];
         d.particleGain[k] = static_cast<float>(gain[k].current);
     }
 }

@@ -55,11 +55,7 @@ private:
     Smoother recirculation;
     float fadeIncrement = 1.0f;
 
-    SpeakerGainRamps<maxParticles> speakerGains;
-    unsigned speakersReached[maxParticles] {};
-    PanCache pans[maxParticles];
-    LiveChannels live[maxParticles];
-    double phases[maxParticles] {};
+    PannedVoices<maxParticles> panned;
 
     int particlesInUse = 0;
     // The particles that sound: those in use and those still fading out

@@ -49,7 +49,8 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
     for (int i = 0; i < numRunning; ++i)
     {
         const int k = runningParticles[i];
-        ChunkRamps ramps(live[k].count, live[k].channels, speakerGains.gains[k], speakerGains.steps[k], io.wet);
+        ChunkRamps ramps(panned.live[k].count, panned.live[k].channels, panned.ramps.gains[k], panned.ramps.steps[k],
+                         io.wet);
         FixedRead settled;
         if (settledRead(k, writeIndex, settled, io.dopplerFree))
         {
@@ -200,11 +201,12 @@ void ParticleBank::runPerSample(const ChunkIo& io, const RoutingSources& routing
             const double echo = gain[k].step() * y;
             sum += echo;
 
-            float* gains = speakerGains.gains[k];
-            const float* steps = speakerGains.steps[k];
-            for (int i = 0; i < live[k].count; ++i)
+            float* gains = panned.ramps.gains[k];
+            const float* steps = panned.ramps.steps[k];
+            const LiveChannels& live = panned.live[k];
+            for (int i = 0; i < live.count; ++i)
             {
-                const int c = live[k].channels[i];
+                const int c = live.channels[i];
                 gains[c] += steps[c];
                 io.wet[c][s] += static_cast<float>(static_cast<double>(gains[c]) * echo);
             }

@@ -1,53 +1,34 @@
 #include "SpatialVoices.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace orvane
 {
 
-void aimRamp(SpeakerGainRamp ramp, unsigned& reached, const SparseGains& pan, int numSamples) noexcept
+void aimVoices(const BlockContext& block, const SpatialKernels& kernels, const VoiceLanes& lanes,
+               const unsigned char* aims, RampRows rows, int n) noexcept
 {
-    unsigned heading = 0;
-    for (int i = 0; i < pan.count; ++i)
-        heading |= 1u << pan.channels[i];
-    for (unsigned m = reached & ~heading; m != 0; m &= m - 1)
-        ramp.targets[__builtin_ctz(m)] = 0.0f;
-    for (int i = 0; i < pan.count; ++i)
-        ramp.targets[pan.channels[i]] = pan.gains[i];
-
-    const float length = static_cast<float>(std::max(numSamples, 1));
-    unsigned live = 0;
-    for (unsigned m = reached | heading; m != 0; m &= m - 1)
+    kernels.moveVoices(block.motion.laneClock(), lanes, n);
+    const float length = static_cast<float>(std::max(block.rampLength, 1));
+    const Panner& panner = block.panner;
+    if (panner.pansOnRings())
     {
-        const int k = __builtin_ctz(m);
-        ramp.steps[k] = (ramp.targets[k] - ramp.gains[k]) / length;
-        if (ramp.targets[k] == 0.0f && std::abs(ramp.gains[k]) < silentSpeakerGain)
-        {
-            ramp.gains[k] = 0.0f;
-            ramp.steps[k] = 0.0f;
-        }
-        if (ramp.gains[k] != 0.0f || ramp.steps[k] != 0.0f)
-            live |= 1u << k;
+        kernels.panOnRings(panner.rings, lanes, aims, rows, n, length, block.snap);
+        return;
     }
-    reached = live;
-}
-
-const SparseGains& PanCache::gainsFor(const Panner& pans, double newAzimuth, double newElevation) noexcept
-{
-    if (valid && newAzimuth == azimuth && newElevation == elevation)
-        return gains;
-    const SparseGains all = pans.panSparse(newAzimuth, newElevation);
-    gains.count = 0;
-    for (int i = 0; i < all.count; ++i)
-        if (std::abs(all.gains[i]) >= silentSpeakerGain)
+    for (int k = 0; k < n; ++k)
+    {
+        if (aims[k] == aimNone)
+            continue;
+        float targets[maxChannels] {};
+        if (aims[k] == aimPan)
         {
-            gains.channels[gains.count] = all.channels[i];
-            gains.gains[gains.count++] = all.gains[i];
+            const SparseGains pan = panner.panSparse(lanes.azimuth[k], lanes.elevation[k]);
+            for (int i = 0; i < pan.count; ++i)
+                targets[pan.channels[i]] = pan.gains[i];
         }
-    azimuth = newAzimuth;
-    elevation = newElevation;
-    valid = true;
-    return gains;
+        rows.reached[k] = kernels.aimRow(targets, rows.gains[k], rows.steps[k], length, block.snap);
+    }
 }
 
 void LiveChannels::collect(unsigned reached, int numActive) noexcept

@@ -1,14 +1,18 @@
 #pragma once
 
-// What taps and particles share as voices panned over the speakers: a
-// direction clamped the same way, the gains of the last direction panned,
-// and speaker ramps that touch only the speakers a voice reaches.
-#include "Angles.h"
+// What taps and particles share as voices panned over the speakers: each
+// voice's own phase of the motion, the direction it sounds at this block,
+// and speaker ramps; the block step runs across the voices (see
+// SpatialKernels.h) and the sample step walks only the speakers a voice
+// reaches.
+#include "Motion.h"
 #include "Panner.h"
 #include "Realtime.h"
+#include "SpatialKernels.h"
 #include "SpeakerGainRamp.h"
+#include "VoiceTargets.h"
 
-#include <algorithm>
+#include <cstdint>
 
 namespace orvane
 {
@@ -19,45 +23,6 @@ namespace orvane
 // speaker in the sample loop, and in the output, for nothing.
 constexpr float silentSpeakerGain = 1e-6f;
 
-// Azimuth wrapped, the elevation offset cut at ear level and at the zenith.
-inline double voiceAzimuth(double offset, double azimuth) noexcept ORVANE_NONBLOCKING
-{
-    return wrap180(offset + azimuth);
-}
-
-inline double voiceElevation(double offset, double elevation) noexcept ORVANE_NONBLOCKING
-{
-    return std::clamp(offset + elevation, 0.0, 90.0);
-}
-
-// Heads a voice's ramp for `pan` (already free of sub-silent gains) across
-// numSamples samples; a speaker heading for silence that is already there
-// stops exactly at 0. Only the speakers the ramp already reaches (`reached`,
-// one bit per channel) or the pan reaches are touched: every other speaker's
-// gain, step and target are 0 and stay so. `reached` is updated.
-void aimRamp(SpeakerGainRamp ramp, unsigned& reached, const SparseGains& pan, int numSamples) noexcept ORVANE_NONBLOCKING
-    ORVANE_NONBLOCKING;
-
-inline void silenceRamp(SpeakerGainRamp ramp, unsigned& reached, int numSamples) noexcept ORVANE_NONBLOCKING
-{
-    aimRamp(ramp, reached, SparseGains {}, numSamples);
-}
-
-// The last direction a voice was panned to and its gains: a voice that has
-// not moved since the previous block is not panned again, which matters with
-// a hundred particles and short blocks.
-struct PanCache
-{
-    double azimuth = 0.0;
-    double elevation = 0.0;
-    bool valid = false;
-    SparseGains gains {};
-
-    // The gains for a direction, without any sub-silent speaker.
-    const SparseGains& gainsFor(const Panner& panner, double newAzimuth, double newElevation) noexcept ORVANE_NONBLOCKING
-        ORVANE_NONBLOCKING;
-};
-
 // The output channels a voice's ramp actually touches this block (gain or
 // step not zero). A panned voice sounds on two to four speakers, so the
 // sample loop walks those rather than all twelve.
@@ -67,6 +32,67 @@ struct LiveChannels
     unsigned char channels[maxChannels] {};
 
     void collect(unsigned reached, int numActive) noexcept ORVANE_NONBLOCKING;
+};
+
+// The block step of the first n voices: moves them by the motion, then heads
+// each one's ramps as its aim says. Layouts with rings pan across the voices;
+// the others (mono, stereo) pan voice by voice with the directional law.
+void aimVoices(const BlockContext& block, const SpatialKernels& kernels, const VoiceLanes& lanes,
+               const unsigned char* aims, RampRows rows, int n) noexcept ORVANE_NONBLOCKING;
+
+// A bank's panned voices, array by array.
+template <int Voices>
+struct PannedVoices
+{
+    static constexpr int numLanes = paddedVoices(Voices);
+
+    alignas(64) float phases[numLanes] {};
+    alignas(64) std::uint32_t phaseHashes[numLanes] {};
+    // The bank writes each voice's own direction before the block step; the
+    // step leaves where the voice sounds this block, which the display shows.
+    alignas(64) float azimuth[numLanes] {};
+    alignas(64) float elevation[numLanes] {};
+    unsigned char aims[numLanes] {};
+    SpeakerGainRamps<Voices> ramps;
+    // The speakers each voice's ramp reaches (one bit per channel): gain or
+    // step not zero. All others are 0.
+    unsigned reached[Voices] {};
+    LiveChannels live[Voices];
+    const SpatialKernels* kernels = nullptr;
+
+    void prepare() noexcept
+    {
+        kernels = &spatialKernels();
+        for (int k = 0; k < Voices; ++k)
+        {
+            phases[k] = static_cast<float>(voicePhase(k));
+            phaseHashes[k] = phaseHash(voicePhase(k));
+        }
+        clear();
+    }
+
+    void clear() noexcept
+    {
+        ramps.clear();
+        for (int k = 0; k < Voices; ++k)
+            reached[k] = 0;
+        for (auto& a : aims)
+            a = aimNone;
+    }
+
+    // One voice's ramps back to silence at once, so the next use starts clean.
+    void silence(int k) noexcept
+    {
+        reached[k] = 0;
+        for (int c = 0; c < maxChannels; ++c)
+            ramps.gains[k][c] = ramps.steps[k][c] = 0.0f;
+    }
+
+    void aim(const BlockContext& block, int n) noexcept ORVANE_NONBLOCKING
+    {
+        aimVoices(block, *kernels, VoiceLanes { phases, phaseHashes, azimuth, elevation }, aims,
+                  RampRows { ramps.gains, ramps.steps, reached }, n);
+    }
 };
 
 } // namespace orvane

@@ -16,12 +16,7 @@ constexpr FeedbackVoices<numTaps>::Times tapTimes { 0.040, 0.015, 0.025 };
 void TapBank::prepare(double sampleRate)
 {
     voices.prepare(sampleRate, tapTimes);
-    speakerGains.clear();
-    std::fill(std::begin(speakersReached), std::end(speakersReached), 0u);
-    for (auto& cache : pans)
-        cache.valid = false;
-    for (int j = 0; j < numTaps; ++j)
-        phases[j] = voicePhase(j);
+    panned.prepare();
 }
 
 void TapBank::updateTargets(const BlockContext& block) noexcept
@@ -52,29 +47,23 @@ void TapBank::updateTargets(const BlockContext& block) noexcept
                                     : 0.0;
         voices.feedback[j].target = tap.on && tap.feedback >= 0.0 ? std::min(tap.feedback, maxFeedback) : 0.0;
         source[j] = clampRouting(tap.routing);
-
-        if (! tap.on)
-        {
-            silenceRamp(speakerGains[j], speakersReached[j], block.rampLength);
-            continue;
-        }
-        const double azimuth = voiceAzimuth(block.motion.azimuthOffset(phases[j]), tap.azimuth);
-        const double elevation = voiceElevation(block.motion.elevationOffset(phases[j]), tap.elevation);
-        aimRamp(speakerGains[j], speakersReached[j], pans[j].gainsFor(block.panner, azimuth, elevation),
-                block.rampLength);
+        panned.azimuth[j] = static_cast<float>(tap.azimuth);
+        panned.elevation[j] = static_cast<float>(tap.elevation);
+        panned.aims[j] = tap.on ? aimPan : aimSilence;
     }
+    if (block.voicesRun)
+        panned.aim(block, numTaps);
 }
 
 void TapBank::snapToTargets() noexcept
 {
     voices.snapToTargets();
-    speakerGains.snapAll();
 }
 
 void TapBank::collectLiveChannels(int numActive) noexcept
 {
     for (int j = 0; j < numTaps; ++j)
-        live[j].collect(speakersReached[j], numActive);
+        panned.live[j].collect(panned.reached[j], numActive);
 }
 
 // Every tap runs, on or not: a tap that is off still carries its routed input
@@ -87,7 +76,8 @@ void TapBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSources
     for (int j = 0; j < numTaps; ++j)
         inputs[j] = sources.row(routing, io, source[j]);
     voices.run(inputs, numTaps, io, scratch, [this, &io](int j, const float* echo) {
-        ChunkRamps ramps(live[j].count, live[j].channels, speakerGains.gains[j], speakerGains.steps[j], io.wet);
+        const LiveChannels& live = panned.live[j];
+        ChunkRamps ramps(live.count, live.channels, panned.ramps.gains[j], panned.ramps.steps[j], io.wet);
         ramps.mixChunk(io.kernels, echo, nullptr, io.n);
         ramps.store();
     });
@@ -97,11 +87,11 @@ void TapBank::show(EngineDisplay& d, bool playing, const EngineSettings& setting
 {
     for (int j = 0; j < numTaps; ++j)
     {
-        const auto& pan = pans[j];
+        // A mode that plays has run its voices' block step this block.
         d.tapTimesMs[j] = timesMs[j];
-        d.tapOn[j] = playing && settings.taps[j].on && pan.valid;
-        d.tapAzimuth[j] = static_cast<float>(pan.azimuth);
-        d.tapElevation[j] = static_cast<float>(pan.elevation);
+        d.tapOn[j] = playing && settings.taps[j].on;
+        d.tapAzimuth[j] = panned.azimuth[j];
+        d.tapElevation[j] = panned.elevation[j];
         d.tapGain[j] = static_cast<float>(voices.gain[j].current);
     }
 }

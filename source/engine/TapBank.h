@@ -24,7 +24,7 @@ public:
     void snapToTargets() noexcept ORVANE_NONBLOCKING;
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING { voices.handOverFromDopplerFree(); }
     void collectLiveChannels(int numActive) noexcept ORVANE_NONBLOCKING;
-    void run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING
+    void run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources, FeedbackScratch& scratch) noexcept
         ORVANE_NONBLOCKING;
     // Only the playing mode's voices are current: a mode that does not play
     // keeps stale pans.
@@ -32,17 +32,10 @@ public:
 
 private:
     FeedbackVoices<numTaps> voices;
-    SpeakerGainRamps<numTaps> speakerGains;
-    // The speakers each tap's ramp reaches (one bit per channel): gain, step
-    // or target not zero. All others are 0, so the block's ramp work walks
-    // these and the few a new direction adds.
-    unsigned speakersReached[numTaps] {};
-    PanCache pans[numTaps];
-    LiveChannels live[numTaps];
+    PannedVoices<numTaps> panned;
     GainMemo gainMemo[numTaps];
     GainMemo distanceMemo[numTaps];
     int source[numTaps] {};
-    double phases[numTaps] {};
     double timesMs[numTaps] {};
 };
 

@@ -34,6 +34,8 @@ struct BlockContext
     // voices that do not run never step their smoothers or ramps, so their
     // targets can wait for the block that uses them.
     bool voicesRun;
+    // The first block after prepare: every voice starts at its targets.
+    bool snap;
 };
 
 double decibelsToGain(double db) noexcept ORVANE_NONBLOCKING;
@@ -45,7 +47,7 @@ inline double clampUnit(double x) noexcept ORVANE_NONBLOCKING
 }
 
 // A time in ms as set, or from the tempo when synced.
-double nominalTimeMs(const EngineSettings& settings, double timeMs, int division, int timing) noexcept ORVANE_NONBLOCKING
+double nominalTimeMs(const EngineSettings& settings, double timeMs, int division, int timing) noexcept
     ORVANE_NONBLOCKING;
 
 // Divided rather than multiplied by 0.001 (which has no exact binary form),

@@ -2,7 +2,7 @@
 #include "Panner.h"
 #include "ParticleCloud.h"
 #include "Routing.h"
-#include "SpeakerGainRamp.h"
+#include "SpatialVoices.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,13 @@ TEST(SpatialBlockWork, AllocatesNothing)
 {
     // Built before counting: the engine owns these as members.
     auto cloud = std::make_unique<ParticleCloud>();
-    auto ramps = std::make_unique<SpeakerGainRamps<maxParticles>>();
+    auto voices = std::make_unique<PannedVoices<maxParticles>>();
+    voices->prepare();
     Panner panner;
     RoutingSources routing;
+    MotionState motion;
+    motion.prepare(48000.0);
+    const EngineSettings settings;
 
     double loopGain = 0.0;
     const std::size_t before = orvane::testing::allocationCount();
@@ -37,13 +41,16 @@ TEST(SpatialBlockWork, AllocatesNothing)
         const int kind = block % 6;
         panner.prepare(kind);
         routing.prepare(kind, channelCount(kind));
+        motion.setMotion(block % 6, 1.0);
         for (int k = 0; k < cloud->count; ++k)
         {
             const Particle& p = cloud->particles[k];
-            (*ramps)[k].setTargets(panner.pan(p.azimuth, p.elevation), 32);
+            voices->azimuth[k] = static_cast<float>(p.azimuth);
+            voices->elevation[k] = static_cast<float>(p.elevation);
+            voices->aims[k] = aimPan;
         }
-        if (block == 0)
-            ramps->snapAll();
+        voices->aim({ settings, 48000.0, motion, panner, 32, true, block == 0 }, cloud->count);
+        motion.advance(32);
 
         double inputs[maxChannels] { 0.1, -0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2 };
         double sources[numRoutingSources];
@@ -52,7 +59,8 @@ TEST(SpatialBlockWork, AllocatesNothing)
             routing.compute(inputs, sources);
             double wet[maxChannels] {};
             for (int k = 0; k < cloud->count; ++k)
-                (*ramps)[k].advanceAndMix(sources[routeAll], wet, routing.numChannels());
+                for (int c = 0; c < routing.numChannels(); ++c)
+                    wet[c] += (voices->ramps.gains[k][c] += voices->ramps.steps[k][c]) * sources[routeAll];
         }
         loopGain += cloud->recirculationTarget(s.particleFeedback) * cloud->linearGainSum();
     }

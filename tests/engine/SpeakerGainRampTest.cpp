@@ -1,63 +1,70 @@
+#include "SpatialKernels.h"
+#include "SpatialVoices.h"
 #include "SpeakerGainRamp.h"
 
 #include <gtest/gtest.h>
 
 using namespace orvane;
 
+namespace
+{
+// n samples of the ramp as the sample step moves it: the gain after each step.
+void stepRamp(float* gains, const float* steps, int n)
+{
+    for (int s = 0; s < n; ++s)
+        for (int c = 0; c < maxChannels; ++c)
+            gains[c] += steps[c];
+}
+} // namespace
+
 // A voice that turns from the left speaker to the right one over a block: the
-// gains move in equal steps, arrive at the block's end, and every sample's mix
-// uses the gain after that sample's step.
+// gains move in equal steps and arrive at the block's end; only the speakers
+// the ramp touches count as reached, and other voices' rows stay untouched.
 TEST(SpeakerGainRamp, GlidesToTargetsAcrossOneBlock)
 {
+    const SpatialKernels& kernels = spatialKernels();
     SpeakerGainRamps<3> ramps;
-    auto ramp = ramps[1];
-    std::array<float, maxChannels> left {};
+    float left[maxChannels] {}, right[maxChannels] {};
     left[0] = 1.0f;
-    ramp.setTargets(left, 64);
-    ramp.snap();
+    right[1] = 1.0f;
+    EXPECT_EQ(kernels.aimRow(left, ramps.gains[1], ramps.steps[1], 64.0f, true), 1u);
+    EXPECT_EQ(ramps.gains[1][0], 1.0f);
 
-    std::array<double, maxChannels> right {};
-    right[1] = 1.0;
-    const int n = 8;
-    ramp.setTargets(right, n);
-    const int m = 2;
-    for (int s = 1; s <= n; ++s)
-    {
-        double wet[maxChannels] {};
-        ramp.advanceAndMix(0.5, wet, m);
-        EXPECT_NEAR(wet[0], 0.5 * (1.0 - double(s) / n), 1e-6) << s;
-        EXPECT_NEAR(wet[1], 0.5 * double(s) / n, 1e-6) << s;
-        EXPECT_EQ(wet[2], 0.0);
-    }
-    EXPECT_NEAR(ramp.gains[0], 0.0f, 1e-6f);
-    EXPECT_NEAR(ramp.gains[1], 1.0f, 1e-6f);
+    EXPECT_EQ(kernels.aimRow(right, ramps.gains[1], ramps.steps[1], 8.0f, false), 3u);
+    EXPECT_EQ(ramps.steps[1][0], -0.125f);
+    EXPECT_EQ(ramps.steps[1][1], 0.125f);
+    stepRamp(ramps.gains[1], ramps.steps[1], 8);
+    EXPECT_NEAR(ramps.gains[1][0], 0.0f, 1e-6f);
+    EXPECT_NEAR(ramps.gains[1][1], 1.0f, 1e-6f);
 
-    // The other voices' rows are untouched.
-    for (int k = 0; k < maxChannels; ++k)
-        EXPECT_EQ(ramps.gains[0][k] + ramps.gains[2][k] + ramps.targets[2][k], 0.0f);
+    for (int c = 0; c < maxChannels; ++c)
+        EXPECT_EQ(ramps.gains[0][c] + ramps.gains[2][c] + ramps.steps[0][c] + ramps.steps[2][c], 0.0f);
 }
 
-TEST(SpeakerGainRamp, SilenceZeroLengthAndUnprocessedChannels)
+// A speaker heading for silence stops exactly at 0 once it is below -120 dB
+// and is no longer reached; a target below -120 dB is silence.
+TEST(SpeakerGainRamp, SilenceStopsExactlyAtZero)
 {
+    const SpatialKernels& kernels = spatialKernels();
     SpeakerGainRamps<1> ramps;
-    auto ramp = ramps[0];
-    std::array<float, maxChannels> all {};
-    all.fill(0.25f);
-    ramp.setTargets(all, 0); // a zero-length block arrives after one sample
-    ramp.advance(maxChannels);
-    for (int k = 0; k < maxChannels; ++k)
-        EXPECT_FLOAT_EQ(ramp.gains[k], 0.25f);
+    float targets[maxChannels] {};
+    targets[2] = 0.5f;
+    targets[3] = 0.5e-6f;
+    EXPECT_EQ(kernels.aimRow(targets, ramps.gains[0], ramps.steps[0], 4.0f, false), 1u << 2);
+    EXPECT_EQ(ramps.steps[0][3], 0.0f);
+    stepRamp(ramps.gains[0], ramps.steps[0], 4);
 
-    ramp.setSilentTarget(4);
-    for (int s = 0; s < 4; ++s)
-        ramp.advance(6); // channels from 6 on are not processed and stand still
-    for (int k = 0; k < maxChannels; ++k)
-        EXPECT_NEAR(ramp.gains[k], k < 6 ? 0.0f : 0.25f, 1e-7f) << k;
+    const float silence[maxChannels] {};
+    ramps.gains[0][5] = 0.9e-6f; // where a ramp down ends, a rounding error from 0
+    ramps.steps[0][5] = -1e-8f;
+    EXPECT_EQ(kernels.aimRow(silence, ramps.gains[0], ramps.steps[0], 4.0f, false), 1u << 2);
+    EXPECT_EQ(ramps.gains[0][5], 0.0f);
+    EXPECT_EQ(ramps.steps[0][5], 0.0f);
+    stepRamp(ramps.gains[0], ramps.steps[0], 4);
+    EXPECT_NEAR(ramps.gains[0][2], 0.0f, 1e-7f);
 
-    ramps.snapAll();
-    for (int k = 0; k < maxChannels; ++k)
-    {
-        EXPECT_EQ(ramp.gains[k], 0.0f);
-        EXPECT_EQ(ramp.steps[k], 0.0f);
-    }
+    // The next block finds it below -120 dB and stops it there.
+    EXPECT_EQ(kernels.aimRow(silence, ramps.gains[0], ramps.steps[0], 4.0f, false), 0u);
+    for (int c = 0; c < maxChannels; ++c)
+        EXPECT_EQ(ramps.gains[0][c] + ramps.steps[0][c], 0.0f) << c;
 }

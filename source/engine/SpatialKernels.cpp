@@ -1,0 +1,368 @@
+// The spatial voices' block step, compiled once per instruction set by
+// Highway's foreach_target: this file includes itself once for every target.
+// Lanes are voices; nothing here crosses lanes, so each voice gets exactly
+// what a scalar loop over the voices would give, on every instruction set.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "SpatialKernels.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "SpatialKernels.h"
+
+#include "Motion.h"
+
+#include <cstdint>
+
+HWY_BEFORE_NAMESPACE();
+namespace orvane
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+using Floats = hn::ScalableTag<float>;
+using Ints = hn::RebindToSigned<Floats>;
+using Words = hn::RebindToUnsigned<Floats>;
+using FloatV = hn::Vec<Floats>;
+using IntV = hn::Vec<Ints>;
+using WordV = hn::Vec<Words>;
+
+constexpr float pi = 3.14159265358979323846f;
+// Speaker gains below -120 dB are silence (see SpatialVoices.h).
+constexpr float silentGain = 1e-6f;
+
+// a x b + c rounded twice, never fused (see VoiceKernels.cpp).
+HWY_INLINE FloatV mulAdd(FloatV a, FloatV b, FloatV c)
+{
+    return hn::Add(hn::Mul(a, b), c);
+}
+
+HWY_INLINE FloatV splat(float x)
+{
+    return hn::Set(Floats(), x);
+}
+
+// x - floor(x): exact for a float, and below 1.
+HWY_INLINE FloatV fractionOf(FloatV x)
+{
+    return hn::Sub(x, hn::Floor(x));
+}
+
+// Degrees to [-180, 180).
+HWY_INLINE FloatV wrap180(FloatV degrees)
+{
+    const auto turn = splat(360.0f);
+    auto w = hn::Add(degrees, splat(180.0f));
+    w = hn::Sub(w, hn::Mul(hn::Floor(hn::Div(w, turn)), turn));
+    // The quotient's rounding can leave w a hair outside [0, 360).
+    w = hn::IfThenElse(hn::Lt(w, hn::Zero(Floats())), hn::Add(w, turn), w);
+    w = hn::IfThenElse(hn::Ge(w, turn), hn::Sub(w, turn), w);
+    return hn::Sub(w, splat(180.0f));
+}
+
+// sin(2 pi x) for x in [0, 1), from the table with linear interpolation.
+HWY_INLINE FloatV tableSine(const float* table, FloatV x)
+{
+    const Floats d;
+    const auto q = hn::Mul(x, splat(2048.0f));
+    const auto i = hn::ConvertTo(Ints(), q); // truncates; q >= 0
+    const auto f = hn::Sub(q, hn::ConvertTo(d, i));
+    const auto a = hn::GatherIndex(d, table, i);
+    const auto b = hn::GatherIndex(d, table + 1, i);
+    return mulAdd(hn::Sub(b, a), f, a);
+}
+
+// sin(2 pi (term + coefficient x phase)): the block's part of the argument
+// comes already reduced, so the sum is below 2 and single precision holds
+// the voice's part to about 1e-7 of a cycle.
+HWY_INLINE FloatV voiceSine(const float* table, float term, float coefficient, FloatV phase)
+{
+    const auto own = fractionOf(hn::Mul(splat(coefficient), phase));
+    return tableSine(table, fractionOf(hn::Add(splat(term), own)));
+}
+
+// Random's hash of a noise cell and the voices' phases (see hashCell in
+// Motion.cpp) to [-1, 1); the cell's and the axis' share are the same for
+// every voice.
+HWY_INLINE FloatV hashNoise(std::uint32_t cell, std::uint32_t axis, WordV phaseHash)
+{
+    const Words du;
+    const std::uint32_t shared = (cell * 0x9E3779B1u) ^ (axis * 0x1EEFu) ^ 0xA53C9E11u;
+    auto h = hn::Or(hn::Xor(hn::Set(du, shared), phaseHash), hn::Set(du, 1u));
+    h = hn::Add(hn::Mul(h, hn::Set(du, 1664525u)), hn::Set(du, 1013904223u));
+    h = hn::Xor(h, hn::ShiftRight<15>(h));
+    h = hn::Mul(h, hn::Set(du, 0x2C1B3C6Du));
+    h = hn::Xor(h, hn::ShiftRight<12>(h));
+    h = hn::Mul(h, hn::Set(du, 0x297A2D39u));
+    h = hn::Xor(h, hn::ShiftRight<15>(h));
+    // The top 24 bits, which a float holds exactly.
+    const auto top = hn::ConvertTo(Floats(), hn::BitCast(Ints(), hn::ShiftRight<8>(h)));
+    return hn::Sub(hn::Mul(top, splat(1.0f / 8388608.0f)), splat(1.0f));
+}
+
+HWY_INLINE FloatV valueNoise(const MotionClock& clock, std::uint32_t axis, WordV phaseHash)
+{
+    const auto lo = hashNoise(clock.noiseCell, axis, phaseHash);
+    const auto hi = hashNoise(clock.noiseCell + 1u, axis, phaseHash);
+    return mulAdd(hn::Sub(hi, lo), splat(clock.noiseBlend), lo);
+}
+
+struct Offsets
+{
+    FloatV azimuth, elevation;
+};
+
+// The motion's offsets in degrees for the voices at these phases; the same
+// shapes as MotionState::azimuthOffset and elevationOffset.
+HWY_INLINE Offsets motionOffsets(const MotionClock& clock, FloatV phase, WordV phaseHash)
+{
+    const float* table = clock.sineTable;
+    const float* v = clock.cycleTerms;
+    const auto zero = hn::Zero(Floats());
+    switch (clock.type)
+    {
+        case motionRotateCw:
+        case motionRotateCcw:
+        {
+            const auto turn = hn::Mul(splat(360.0f), fractionOf(hn::Add(splat(clock.cycleFraction), phase)));
+            return { clock.type == motionRotateCw ? turn : hn::Neg(turn), zero };
+        }
+        case motionRandom:
+            return { hn::Mul(splat(90.0f), valueNoise(clock, 0u, phaseHash)),
+                     hn::Mul(splat(30.0f), valueNoise(clock, 1u, phaseHash)) };
+        case motionUpDown: return { zero, hn::Mul(splat(45.0f), voiceSine(table, v[0], 1.0f, phase)) };
+        case motionFloat:
+        {
+            auto azimuth = hn::Mul(splat(20.0f), voiceSine(table, v[0], 1.0f, phase));
+            azimuth = mulAdd(splat(9.0f), voiceSine(table, v[1], 2.3f, phase), azimuth);
+            azimuth = mulAdd(splat(5.0f), voiceSine(table, v[2], 0.37f, phase), azimuth);
+            auto elevation = hn::Mul(splat(12.0f), voiceSine(table, v[3], 0.7f, phase));
+            elevation = mulAdd(splat(5.0f), voiceSine(table, v[4], 1.9f, phase), elevation);
+            return { azimuth, elevation };
+        }
+        default: return { zero, zero };
+    }
+}
+
+void moveVoices(const MotionClock& clock, const VoiceLanes& voices, int n) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const Words du;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    for (int k = 0; k < n; k += lanes)
+    {
+        const Offsets offsets =
+            motionOffsets(clock, hn::LoadU(d, voices.phases + k), hn::LoadU(du, voices.phaseHashes + k));
+        const auto azimuth = wrap180(hn::Add(offsets.azimuth, hn::LoadU(d, voices.azimuth + k)));
+        const auto elevation = hn::Add(offsets.elevation, hn::LoadU(d, voices.elevation + k));
+        hn::StoreU(azimuth, d, voices.azimuth + k);
+        hn::StoreU(hn::Min(hn::Max(elevation, hn::Zero(d)), splat(90.0f)), d, voices.elevation + k);
+    }
+}
+
+// cos and sin of t x 90 degrees for t in [0, 1]: the series on the first
+// eighth of a turn, the rest by symmetry; exactly 1 and 0 at both ends.
+HWY_INLINE void quarterCircle(FloatV t, FloatV& cosine, FloatV& sine)
+{
+    const auto upperHalf = hn::Gt(t, splat(0.5f));
+    const auto x = hn::Mul(hn::IfThenElse(upperHalf, hn::Sub(splat(1.0f), t), t), splat(pi / 2.0f));
+    const auto x2 = hn::Mul(x, x);
+    auto s = mulAdd(x2, splat(1.0f / 362880.0f), splat(-1.0f / 5040.0f));
+    s = mulAdd(x2, s, splat(1.0f / 120.0f));
+    s = mulAdd(x2, s, splat(-1.0f / 6.0f));
+    s = hn::Mul(x, mulAdd(x2, s, splat(1.0f)));
+    auto c = mulAdd(x2, splat(-1.0f / 3628800.0f), splat(1.0f / 40320.0f));
+    c = mulAdd(x2, c, splat(-1.0f / 720.0f));
+    c = mulAdd(x2, c, splat(1.0f / 24.0f));
+    c = mulAdd(x2, c, splat(-0.5f));
+    c = mulAdd(x2, c, splat(1.0f));
+    cosine = hn::IfThenElse(upperHalf, s, c);
+    sine = hn::IfThenElse(upperHalf, c, s);
+}
+
+// The pair of a ring each voice falls in (the first speaker of the pair, in
+// ring order) and the gains of its two speakers. The search is the scalar
+// panner's: the first pair whose span holds the direction, with a tolerance
+// that lets a direction exactly on a speaker land in a pair ending on it. The
+// layouts' rings have no stacked speakers, so some pair always holds it.
+struct LanePair
+{
+    IntV channel0, channel1;
+    FloatV gain0, gain1;
+};
+
+HWY_INLINE LanePair ringPair(const PanRing& ring, FloatV azimuth)
+{
+    const Floats d;
+    const Ints di;
+    LanePair pair { hn::Set(di, ring.channel[0]), hn::Set(di, ring.nextChannel[0]), hn::Zero(d), hn::Zero(d) };
+    if (ring.count == 1)
+    {
+        pair.gain0 = splat(1.0f);
+        return pair;
+    }
+    auto t = hn::Zero(d);
+    auto found = hn::Lt(t, t);
+    for (int i = 0; i < ring.count; ++i)
+    {
+        if (ring.span[i] == 0.0f)
+            continue;
+        const auto position = hn::Div(wrap180(hn::Sub(azimuth, splat(ring.azimuth[i]))), splat(ring.span[i]));
+        const auto inside = hn::And(hn::Ge(position, splat(-1e-6f)), hn::Le(position, splat(1.0f + 1e-6f)));
+        const auto take = hn::AndNot(found, inside);
+        t = hn::IfThenElse(take, position, t);
+        const auto takeInt = hn::RebindMask(di, take);
+        pair.channel0 = hn::IfThenElse(takeInt, hn::Set(di, ring.channel[i]), pair.channel0);
+        pair.channel1 = hn::IfThenElse(takeInt, hn::Set(di, ring.nextChannel[i]), pair.channel1);
+        found = hn::Or(found, inside);
+    }
+    quarterCircle(hn::Min(hn::Max(t, hn::Zero(d)), splat(1.0f)), pair.gain0, pair.gain1);
+    return pair;
+}
+
+// Channel and gain lanes of one vector of voices, handed to the ramps: the
+// ear pair's two speakers, then the height pair's.
+struct PannedVector
+{
+    std::int32_t channels[4][voiceLaneWidth];
+    float gains[4][voiceLaneWidth];
+};
+
+HWY_INLINE void panVector(const PanRings& rings, FloatV azimuth, FloatV elevation, PannedVector& out)
+{
+    const Floats d;
+    const Ints di;
+    const LanePair ear = ringPair(rings.ear, azimuth);
+    auto earWeight = splat(1.0f), upWeight = hn::Zero(d);
+    // Without a height ring the height pair's gains are 0 on channel 0.
+    LanePair height { hn::Zero(di), hn::Zero(di), hn::Zero(d), hn::Zero(d) };
+    if (rings.height.count > 0)
+    {
+        height = ringPair(rings.height, azimuth);
+        // Below the height speakers' own elevation the rings share a
+        // constant-power fade; at it, everything is on the height ring.
+        const float top = rings.heightElevation > 1.0f ? rings.heightElevation : 1.0f;
+        const auto f = hn::Min(hn::Max(hn::Div(elevation, splat(top)), hn::Zero(d)), splat(1.0f));
+        quarterCircle(f, earWeight, upWeight);
+    }
+    const FloatV gains[4] { hn::Mul(ear.gain0, earWeight), hn::Mul(ear.gain1, earWeight),
+                            hn::Mul(height.gain0, upWeight), hn::Mul(height.gain1, upWeight) };
+    auto power = hn::Mul(gains[0], gains[0]);
+    for (int i = 1; i < 4; ++i)
+        power = mulAdd(gains[i], gains[i], power);
+    const auto loud = hn::Ge(power, splat(1e-12f));
+    const auto scale = hn::IfThenElse(loud, hn::Div(splat(1.0f), hn::Sqrt(power)), splat(1.0f));
+    for (int i = 0; i < 4; ++i)
+        hn::StoreU(hn::Mul(gains[i], scale), d, out.gains[i]);
+    hn::StoreU(ear.channel0, di, out.channels[0]);
+    hn::StoreU(ear.channel1, di, out.channels[1]);
+    hn::StoreU(height.channel0, di, out.channels[2]);
+    hn::StoreU(height.channel1, di, out.channels[3]);
+}
+
+HWY_INLINE unsigned aimRowInline(const float* targets, float* gains, float* steps, float rampLength, bool snap)
+{
+    // Up to four channels at a time (one on the scalar target): a row is
+    // twelve, and a wider vector would run into the next voice's row.
+    const hn::CappedTag<float, 4> d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    static_assert(maxChannels % 4 == 0, "rows are walked four channels at a time");
+    const auto zero = hn::Zero(d);
+    const auto silent = hn::Set(d, silentGain);
+    const auto length = hn::Set(d, rampLength);
+    const unsigned laneBits = (1u << lanes) - 1u;
+    unsigned reached = 0;
+    for (int c = 0; c < maxChannels; c += lanes)
+    {
+        auto target = hn::LoadU(d, targets + c);
+        target = hn::IfThenZeroElse(hn::Lt(hn::Abs(target), silent), target);
+        auto gain = hn::LoadU(d, gains + c);
+        auto step = zero;
+        if (snap)
+        {
+            gain = target;
+        }
+        else
+        {
+            step = hn::Div(hn::Sub(target, gain), length);
+            const auto arrived = hn::And(hn::Eq(target, zero), hn::Lt(hn::Abs(gain), silent));
+            gain = hn::IfThenZeroElse(arrived, gain);
+            step = hn::IfThenZeroElse(arrived, step);
+        }
+        hn::StoreU(gain, d, gains + c);
+        hn::StoreU(step, d, steps + c);
+        std::uint8_t bits[8] {};
+        hn::StoreMaskBits(d, hn::Or(hn::Ne(gain, zero), hn::Ne(step, zero)), bits);
+        reached |= (bits[0] & laneBits) << c;
+    }
+    return reached;
+}
+
+unsigned aimRow(const float* targets, float* gains, float* steps, float rampLength, bool snap) noexcept
+    ORVANE_NONBLOCKING
+{
+    return aimRowInline(targets, gains, steps, rampLength, snap);
+}
+
+void panOnRings(const PanRings& rings, const VoiceLanes& voices, const unsigned char* aims, RampRows ramps, int n,
+                float rampLength, bool snap) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    PannedVector panned;
+    for (int k0 = 0; k0 < n; k0 += lanes)
+    {
+        panVector(rings, hn::LoadU(d, voices.azimuth + k0), hn::LoadU(d, voices.elevation + k0), panned);
+        for (int l = 0; l < lanes && k0 + l < n; ++l)
+        {
+            const int k = k0 + l;
+            if (aims[k] == aimNone)
+                continue;
+            // Added, not set: a ring of one speaker gives its pair's second
+            // speaker the same channel at gain 0.
+            float targets[maxChannels] {};
+            if (aims[k] == aimPan)
+                for (int i = 0; i < 4; ++i)
+                    targets[panned.channels[i][l]] += panned.gains[i][l];
+            ramps.reached[k] = aimRowInline(targets, ramps.gains[k], ramps.steps[k], rampLength, snap);
+        }
+    }
+}
+
+extern const SpatialKernels spatial;
+const SpatialKernels spatial { &moveVoices, &panOnRings, &aimRow };
+} // namespace HWY_NAMESPACE
+} // namespace orvane
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace orvane
+{
+const SpatialKernels& spatialKernelsFor(simd::Target target) noexcept
+{
+    switch (target)
+    {
+#if HWY_TARGETS & HWY_AVX3
+        case simd::Target::avx512: return N_AVX3::spatial;
+#endif
+#if HWY_TARGETS & HWY_AVX2
+        case simd::Target::avx2: return N_AVX2::spatial;
+#endif
+#if HWY_TARGETS & HWY_SSE4
+        case simd::Target::sse4: return N_SSE4::spatial;
+#endif
+        default: break;
+    }
+#if HWY_TARGETS & HWY_EMU128
+    return N_EMU128::spatial;
+#else
+    return N_SCALAR::spatial;
+#endif
+}
+
+const SpatialKernels& spatialKernels() noexcept
+{
+    return spatialKernelsFor(simd::activeTarget());
+}
+} // namespace orvane
+#endif // HWY_ONCE

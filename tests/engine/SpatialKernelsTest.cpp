@@ -1,0 +1,170 @@
+// The spatial voices' block step runs across voices in single precision; it
+// must put every voice where the scalar motion and panner put it, and every
+// instruction set must give the same bits.
+#include "Angles.h"
+#include "Motion.h"
+#include "Panner.h"
+#include "SimdTarget.h"
+#include "SpatialKernels.h"
+#include "SpatialVoices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace orvane;
+
+namespace
+{
+constexpr int voices = 100;
+constexpr int lanes = paddedVoices(voices);
+
+struct Directions
+{
+    float azimuth[lanes] {};
+    float elevation[lanes] {};
+};
+
+// Where the scalar motion puts a voice: its own direction plus the offsets,
+// the azimuth wrapped, the elevation held between ear level and the zenith.
+double voiceAzimuth(double offset, double azimuth)
+{
+    return wrap180(offset + azimuth);
+}
+
+double voiceElevation(double offset, double elevation)
+{
+    return std::clamp(offset + elevation, 0.0, 90.0);
+}
+
+// Degrees between two azimuths, across the wrap.
+double azimuthDistance(double a, double b)
+{
+    const double d = std::fmod(std::abs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+std::vector<simd::Target> availableTargets()
+{
+    std::vector<simd::Target> targets;
+    for (int t = 0; t < simd::numTargets; ++t)
+        if (simd::isAvailable(static_cast<simd::Target>(t)))
+            targets.push_back(static_cast<simd::Target>(t));
+    return targets;
+}
+} // namespace
+
+TEST(SpatialKernels, VoicesMoveWhereTheScalarMotionPutsThem)
+{
+    float phases[lanes] {};
+    std::uint32_t hashes[lanes] {};
+    for (int k = 0; k < voices; ++k)
+    {
+        phases[k] = static_cast<float>(voicePhase(k));
+        hashes[k] = phaseHash(voicePhase(k));
+    }
+    const int types[] { motionStatic, motionRotateCw, motionRotateCcw, motionRandom, motionUpDown, motionFloat };
+    // From the start to far along the timeline, where the whole cycles are
+    // many and only the fraction is left to single precision.
+    const double seconds[] { 0.0, 0.37, 12.5, 3600.0 * 7.3, 1.0e9 };
+    for (const int type : types)
+        for (const double t : seconds)
+        {
+            MotionState motion;
+            motion.prepare(48000.0);
+            motion.setMotion(type, 3.7);
+            motion.setTimelinePosition(static_cast<long long>(t * 48000.0));
+            const MotionClock clock = motion.laneClock();
+
+            Directions reference;
+            for (const simd::Target target : availableTargets())
+            {
+                Directions d;
+                for (int k = 0; k < voices; ++k)
+                {
+                    d.azimuth[k] = static_cast<float>(-180.0 + 3.6 * k);
+                    d.elevation[k] = static_cast<float>((k % 7) * 15.0);
+                }
+                spatialKernelsFor(target).moveVoices(clock, { phases, hashes, d.azimuth, d.elevation }, voices);
+                for (int k = 0; k < voices; ++k)
+                {
+                    const double phase = voicePhase(k);
+                    const double azimuth = voiceAzimuth(motion.azimuthOffset(phase), -180.0 + 3.6 * k);
+                    const double elevation = voiceElevation(motion.elevationOffset(phase), (k % 7) * 15.0);
+                    ASSERT_LT(azimuthDistance(d.azimuth[k], azimuth), 2e-3)
+                        << "type " << type << ", " << t << " s, voice " << k;
+                    ASSERT_NEAR(d.elevation[k], elevation, 2e-3) << "type " << type << ", " << t << " s, voice " << k;
+                    ASSERT_GE(d.azimuth[k], -180.0f);
+                    ASSERT_LT(d.azimuth[k], 180.0f);
+                }
+                if (target == simd::Target::baseline)
+                    reference = d;
+                else
+                    ASSERT_EQ(std::memcmp(d.azimuth, reference.azimuth, voices * sizeof(float)) == 0
+                                  && std::memcmp(d.elevation, reference.elevation, voices * sizeof(float)) == 0,
+                              true)
+                        << simd::targetName(target);
+            }
+        }
+}
+
+// Snapped ramps stand at their targets, so each row is the pan's gains.
+TEST(SpatialKernels, RingPansGiveThePannersGainsOnEveryLayoutWithRings)
+{
+    for (const int layout : { surround51, surround71, surround712, surround714 })
+    {
+        Panner panner;
+        panner.prepare(layout);
+        ASSERT_TRUE(panner.pansOnRings());
+
+        // A grid of directions, and every speaker's own azimuth.
+        std::vector<std::pair<float, float>> directions;
+        for (int e = 0; e <= 6; ++e)
+            for (float azimuth = -180.0f; azimuth < 180.0f; azimuth += 0.73f)
+                directions.emplace_back(azimuth, e * 15.0f);
+        for (int c = 0; c < channelCount(layout); ++c)
+            directions.emplace_back(speakerPosition(layout, c).azimuth, 0.0f);
+
+        std::vector<float> reference;
+        for (const simd::Target target : availableTargets())
+        {
+            std::vector<float> rows;
+            for (std::size_t first = 0; first < directions.size(); first += voices)
+            {
+                const int n = static_cast<int>(std::min<std::size_t>(voices, directions.size() - first));
+                Directions d;
+                unsigned char aims[lanes] {};
+                SpeakerGainRamps<voices> ramps;
+                unsigned reached[voices] {};
+                for (int k = 0; k < n; ++k)
+                {
+                    d.azimuth[k] = directions[first + k].first;
+                    d.elevation[k] = directions[first + k].second;
+                    aims[k] = aimPan;
+                }
+                spatialKernelsFor(target).panOnRings(panner.rings, { nullptr, nullptr, d.azimuth, d.elevation }, aims,
+                                                     { ramps.gains, ramps.steps, reached }, n, 64.0f, true);
+                for (int k = 0; k < n; ++k)
+                {
+                    const SpeakerGains expected = panner.pan(d.azimuth[k], d.elevation[k]);
+                    for (int c = 0; c < maxChannels; ++c)
+                    {
+                        const float want = std::abs(expected[c]) < silentSpeakerGain ? 0.0f : expected[c];
+                        ASSERT_NEAR(ramps.gains[k][c], want, 2e-6f)
+                            << "layout " << layout << ", " << d.azimuth[k] << " / " << d.elevation[k] << ", channel " << c;
+                        ASSERT_EQ(ramps.steps[k][c], 0.0f);
+                        ASSERT_EQ((reached[k] >> c) & 1u, ramps.gains[k][c] != 0.0f ? 1u : 0u);
+                    }
+                    rows.insert(rows.end(), ramps.gains[k], ramps.gains[k] + maxChannels);
+                }
+            }
+            if (target == simd::Target::baseline)
+                reference = rows;
+            else
+                ASSERT_EQ(rows, reference) << simd::targetName(target);
+        }
+    }
+}
