@@ -113,15 +113,11 @@ void DelayEngine::process(float* const* channels, int numChannels, int numSample
         return;
     const int numActive = std::min(numChannels, maxChannels);
 
-    blockUpdate(numSamples);
+    blockUpdate(numSamples, numActive);
     if (snapOnNextBlock)
         snapToTargets();
     snapOnNextBlock = false;
     routing.prepare(layoutKind, numActive);
-    if (playingMode() == 1)
-        tapBank.collectLiveChannels(numActive);
-    else if (playingMode() == 2)
-        particleBank.collectLiveChannels(numActive);
 
     // Bypass freezes the audio state (lines, smoothers, filters) so that
     // releasing it resumes exactly where it stopped; the clock, the targets and
@@ -140,7 +136,7 @@ int DelayEngine::playingMode() const noexcept
     return std::clamp(settings.mode, 0, 2);
 }
 
-void DelayEngine::blockUpdate(int numSamples) noexcept
+void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
 {
     applyLinkAll(settings);
     panner.prepare(layoutKind);
@@ -150,7 +146,7 @@ void DelayEngine::blockUpdate(int numSamples) noexcept
     const int mode = playingMode();
     auto block = [&](int bankMode) {
         return BlockContext { settings, sampleRate, motion, panner, numSamples, mode == bankMode || snapOnNextBlock,
-                             snapOnNextBlock };
+                             snapOnNextBlock, numActive };
     };
     channelBank.updateTargets(block(0));
     tapBank.updateTargets(block(1));

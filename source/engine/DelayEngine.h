@@ -62,7 +62,7 @@ public:
 
 private:
     // Block targets.
-    void blockUpdate(int numSamples) noexcept ORVANE_NONBLOCKING;
+    void blockUpdate(int numSamples, int numActive) noexcept ORVANE_NONBLOCKING;
     void updateMixTargets() noexcept ORVANE_NONBLOCKING;
     void updateToneFilters() noexcept ORVANE_NONBLOCKING;
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;

@@ -154,15 +154,6 @@ void ParticleBank::handOverFromDopplerFree() noexcept
         delay[k].current = readers[k].position;
 }
 
-void ParticleBank::collectLiveChannels(int numActive) noexcept
-{
-    for (int i = 0; i < numRunning; ++i)
-    {
-        const int k = runningParticles[i];
-        panned.live[k].collect(panned.reached[k], numActive);
-    }
-}
-
 // The directions are those the block just panned to: none is computed twice.
 void ParticleBank::show(EngineDisplay& d, bool playing) const noexcept
 {

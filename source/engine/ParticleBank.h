@@ -27,7 +27,6 @@ public:
     void updateTargets(const BlockContext& block, const ParticleCloud& cloud) noexcept ORVANE_NONBLOCKING;
     void snapToTargets() noexcept ORVANE_NONBLOCKING;
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;
-    void collectLiveChannels(int numActive) noexcept ORVANE_NONBLOCKING;
     void run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources) noexcept ORVANE_NONBLOCKING;
     void show(EngineDisplay& display, bool playing) const noexcept ORVANE_NONBLOCKING;
 

@@ -260,7 +260,11 @@ HWY_INLINE void panVector(const PanRings& rings, FloatV azimuth, FloatV elevatio
     hn::StoreU(height.channel1, di, out.channels[3]);
 }
 
-HWY_INLINE unsigned aimRowInline(const float* targets, float* gains, float* steps, float rampLength, bool snap)
+// `touched` holds the speakers the voice reaches now or heads for (one bit
+// per channel): a run of speakers with none of them stands at 0 with no step,
+// where aiming would leave it, so it is skipped.
+HWY_INLINE unsigned aimRowInline(const float* targets, float* gains, float* steps, float rampLength, bool snap,
+                                 unsigned touched = ~0u)
 {
     // Up to four channels at a time (one on the scalar target): a row is
     // twelve, and a wider vector would run into the next voice's row.
@@ -274,6 +278,8 @@ HWY_INLINE unsigned aimRowInline(const float* targets, float* gains, float* step
     unsigned reached = 0;
     for (int c = 0; c < maxChannels; c += lanes)
     {
+        if (((touched >> c) & laneBits) == 0)
+            continue;
         auto target = hn::LoadU(d, targets + c);
         target = hn::IfThenZeroElse(hn::Lt(hn::Abs(target), silent), target);
         auto gain = hn::LoadU(d, gains + c);
@@ -320,11 +326,26 @@ void panOnRings(const PanRings& rings, const VoiceLanes& voices, const unsigned 
                 continue;
             // Added, not set: a ring of one speaker gives its pair's second
             // speaker the same channel at gain 0.
-            float targets[maxChannels] {};
+            alignas(16) float targets[maxChannels] {};
+            unsigned touched = ramps.reached[k];
             if (aims[k] == aimPan)
                 for (int i = 0; i < 4; ++i)
-                    targets[panned.channels[i][l]] += panned.gains[i][l];
-            ramps.reached[k] = aimRowInline(targets, ramps.gains[k], ramps.steps[k], rampLength, snap);
+                {
+                    const int c = panned.channels[i][l];
+                    targets[c] += panned.gains[i][l];
+                    touched |= 1u << c;
+                }
+            const unsigned reached =
+                aimRowInline(targets, ramps.gains[k], ramps.steps[k], rampLength, snap, touched);
+            ramps.reached[k] = reached;
+            if (ramps.live != nullptr)
+            {
+                LiveChannels& live = ramps.live[k];
+                int count = 0;
+                for (unsigned m = reached & ramps.activeChannels; m != 0; m &= m - 1)
+                    live.channels[count++] = static_cast<unsigned char>(__builtin_ctz(m));
+                live.count = count;
+            }
         }
     }
 }

@@ -57,12 +57,27 @@ enum VoiceAim : unsigned char
     aimSilence = 2, // head for silence
 };
 
+// The output channels a voice's ramp actually touches this block (gain or
+// step not zero). A panned voice sounds on two to four speakers, so the
+// sample loop walks those rather than all twelve.
+struct LiveChannels
+{
+    int count = 0;
+    unsigned char channels[maxChannels] {};
+
+    void collect(unsigned reached, int numActive) noexcept ORVANE_NONBLOCKING;
+};
+
 // Every voice's row of speaker ramps, and the speakers each one reaches.
+// When `live` is given, the aim also lists each aimed voice's speakers
+// among the active ones (one bit per channel), as LiveChannels::collect would.
 struct RampRows
 {
     float (*gains)[maxChannels];
     float (*steps)[maxChannels];
     unsigned* reached;
+    LiveChannels* live = nullptr;
+    unsigned activeChannels = 0;
 };
 
 struct SpatialKernels
@@ -75,7 +90,8 @@ struct SpatialKernels
     // Pans every voice whose aim is aimPan over the rings (a pair on each,
     // faded from the ear ring to the height ring as it rises, unit power) and
     // heads its ramps there; aimSilence heads for silence; aimNone is left
-    // alone. See aimRow for the ramps.
+    // alone. See aimRow for the ramps. Only the speakers a voice reaches or
+    // heads for are aimed: every other one stands at 0 and stays there.
     void (*panOnRings)(const PanRings& rings, const VoiceLanes& voices, const unsigned char* aims, RampRows ramps,
                        int n, float rampLength, bool snap) ORVANE_NONBLOCKING;
     // One voice's ramps toward a row of targets (a gain per channel, those

@@ -13,6 +13,7 @@ void aimVoices(const BlockContext& block, const SpatialKernels& kernels, const V
     const Panner& panner = block.panner;
     if (panner.pansOnRings())
     {
+        rows.activeChannels = (1u << std::clamp(block.numActive, 0, maxChannels)) - 1u;
         kernels.panOnRings(panner.rings, lanes, aims, rows, n, length, block.snap);
         return;
     }
@@ -28,6 +29,7 @@ void aimVoices(const BlockContext& block, const SpatialKernels& kernels, const V
                 targets[pan.channels[i]] = pan.gains[i];
         }
         rows.reached[k] = kernels.aimRow(targets, rows.gains[k], rows.steps[k], length, block.snap);
+        rows.live[k].collect(rows.reached[k], block.numActive);
     }
 }
 

@@ -23,19 +23,9 @@ namespace orvane
 // speaker in the sample loop, and in the output, for nothing.
 constexpr float silentSpeakerGain = 1e-6f;
 
-// The output channels a voice's ramp actually touches this block (gain or
-// step not zero). A panned voice sounds on two to four speakers, so the
-// sample loop walks those rather than all twelve.
-struct LiveChannels
-{
-    int count = 0;
-    unsigned char channels[maxChannels] {};
-
-    void collect(unsigned reached, int numActive) noexcept ORVANE_NONBLOCKING;
-};
-
 // The block step of the first n voices: moves them by the motion, then heads
-// each one's ramps as its aim says. Layouts with rings pan across the voices;
+// each one's ramps as its aim says and lists the speakers each aimed voice
+// reaches among the block's active ones (rows.live, which must be given). Layouts with rings pan across the voices;
 // the others (mono, stereo) pan voice by voice with the directional law.
 void aimVoices(const BlockContext& block, const SpatialKernels& kernels, const VoiceLanes& lanes,
                const unsigned char* aims, RampRows rows, int n) noexcept ORVANE_NONBLOCKING;
@@ -91,7 +81,7 @@ struct PannedVoices
     void aim(const BlockContext& block, int n) noexcept ORVANE_NONBLOCKING
     {
         aimVoices(block, *kernels, VoiceLanes { phases, phaseHashes, azimuth, elevation }, aims,
-                  RampRows { ramps.gains, ramps.steps, reached }, n);
+                  RampRows { ramps.gains, ramps.steps, reached, live }, n);
     }
 };
 

@@ -60,12 +60,6 @@ void TapBank::snapToTargets() noexcept
     voices.snapToTargets();
 }
 
-void TapBank::collectLiveChannels(int numActive) noexcept
-{
-    for (int j = 0; j < numTaps; ++j)
-        panned.live[j].collect(panned.reached[j], numActive);
-}
-
 // Every tap runs, on or not: a tap that is off still carries its routed input
 // through its line, so switching it on plays what it heard. The ramps walk
 // only the channels collected for the block.

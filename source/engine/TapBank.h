@@ -23,7 +23,6 @@ public:
     void updateTargets(const BlockContext& block) noexcept ORVANE_NONBLOCKING;
     void snapToTargets() noexcept ORVANE_NONBLOCKING;
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING { voices.handOverFromDopplerFree(); }
-    void collectLiveChannels(int numActive) noexcept ORVANE_NONBLOCKING;
     void run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources, FeedbackScratch& scratch) noexcept
         ORVANE_NONBLOCKING;
     // Only the playing mode's voices are current: a mode that does not play

@@ -36,6 +36,9 @@ struct BlockContext
     bool voicesRun;
     // The first block after prepare: every voice starts at its targets.
     bool snap;
+    // The output channels the host gave this block; the panned voices list
+    // only these as live.
+    int numActive;
 };
 
 double decibelsToGain(double db) noexcept ORVANE_NONBLOCKING;

@@ -168,3 +168,69 @@ TEST(SpatialKernels, RingPansGiveThePannersGainsOnEveryLayoutWithRings)
         }
     }
 }
+
+// Gliding from block to block, the vector aim walks only the speakers a voice
+// reaches or heads for, and lists the live ones itself: each row must be
+// exactly what aiming the whole row toward the scalar panner's targets gives,
+// and the list what LiveChannels::collect makes of its speakers, here with
+// the height speakers inactive.
+TEST(SpatialKernels, GlidingRingPansAimLikeWholeRowsAndListTheLiveSpeakers)
+{
+    Panner panner;
+    panner.prepare(surround714);
+    const int numActive = 8;
+    for (const simd::Target target : availableTargets())
+    {
+        const SpatialKernels& kernels = spatialKernelsFor(target);
+        SpeakerGainRamps<voices> ramps, expectedRamps;
+        unsigned reached[voices] {}, expectedReached[voices] {};
+        LiveChannels live[voices];
+        for (int block = 0; block < 6; ++block)
+        {
+            Directions d;
+            unsigned char aims[lanes] {};
+            for (int k = 0; k < voices; ++k)
+            {
+                // Moving by block, some voices far, some falling silent or idle.
+                d.azimuth[k] = -180.0f + std::fmod(3.7f * static_cast<float>(k) + 41.0f * static_cast<float>(block), 360.0f);
+                d.elevation[k] = static_cast<float>((k * 7 + block * 13) % 91);
+                aims[k] = (k + block) % 9 == 0 ? aimSilence : (k + block) % 13 == 0 ? aimNone : aimPan;
+            }
+            const bool snap = block == 0;
+            kernels.panOnRings(panner.rings, { nullptr, nullptr, d.azimuth, d.elevation }, aims,
+                               { ramps.gains, ramps.steps, reached, live, (1u << numActive) - 1u }, voices, 37.0f,
+                               snap);
+            for (int k = 0; k < voices; ++k)
+            {
+                if (aims[k] == aimNone)
+                    continue;
+                // The vector pan's targets, taken from a snapped row.
+                SpeakerGainRamps<1> panRow;
+                unsigned panReached[1] {};
+                unsigned char panAim[lanes] {};
+                panAim[0] = aims[k];
+                Directions one;
+                one.azimuth[0] = d.azimuth[k];
+                one.elevation[0] = d.elevation[k];
+                kernels.panOnRings(panner.rings, { nullptr, nullptr, one.azimuth, one.elevation }, panAim,
+                                   { panRow.gains, panRow.steps, panReached }, 1, 1.0f, true);
+                expectedReached[k] =
+                    kernels.aimRow(panRow.gains[0], expectedRamps.gains[k], expectedRamps.steps[k], 37.0f, snap);
+                ASSERT_EQ(reached[k], expectedReached[k]) << simd::targetName(target) << ", voice " << k;
+                ASSERT_EQ(std::memcmp(ramps.gains[k], expectedRamps.gains[k], sizeof(ramps.gains[k])), 0);
+                ASSERT_EQ(std::memcmp(ramps.steps[k], expectedRamps.steps[k], sizeof(ramps.steps[k])), 0);
+                LiveChannels want;
+                want.collect(reached[k], numActive);
+                ASSERT_EQ(live[k].count, want.count);
+                ASSERT_EQ(std::memcmp(live[k].channels, want.channels, static_cast<std::size_t>(want.count)), 0);
+            }
+            // The chunk moves every live ramp on; the rest stand still.
+            for (int k = 0; k < voices; ++k)
+                for (int c = 0; c < maxChannels; ++c)
+                {
+                    ramps.gains[k][c] += ramps.steps[k][c] * 37.0f;
+                    expectedRamps.gains[k][c] += expectedRamps.steps[k][c] * 37.0f;
+                }
+        }
+    }
+}
