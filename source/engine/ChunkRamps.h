@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FixedRead.h"
 #include "Layouts.h"
 #include "VoiceKernels.h"
 
@@ -59,6 +60,17 @@ struct ChunkRamps
         kernels.readSumAndMix(x, w, echo, sum, wet, gain, step, count, n);
         for (int i = 0; i < count; ++i)
             gain[i] += step[i] * static_cast<float>(n);
+    }
+
+    // As mixChunk for the echo of a fixed read `current`, or of the
+    // crossfade from `previous` to it when fade is given (see
+    // VoiceKernels::fadeScaleSumAndMix), times gainCurve[s], in one pass.
+    void fadeScaleAndMixChunk(const VoiceKernels& kernels, const FixedRead& previous, const FixedRead& current,
+                              const float* fade, const float* gainCurve, float* echo, float* sum, int n) noexcept
+    {
+        kernels.fadeScaleSumAndMix(previous.x, previous.w, current.x, current.w, fade, gainCurve, echo, sum, wet, gain,
+                                   step, count, n);
+        advanceChunk(n);
     }
 
     // As mixChunk, with every ramp's gain scaled by `scale` and no sum.

@@ -16,6 +16,7 @@ namespace orvane
 {
 
 struct FixedRead;
+struct ChunkRamps;
 
 // The particles mode's voices: up to a hundred read heads on one shared line,
 // each panned over the speakers, their sum recirculated into the line.
@@ -41,10 +42,11 @@ private:
     bool readsPrecedeChunk(int n) const noexcept ORVANE_NONBLOCKING;
     void runPerSample(const ChunkIo& io, const RoutingSources& routing) noexcept ORVANE_NONBLOCKING;
     bool settledRead(int k, int writeIndex, FixedRead& read, bool dopplerFree) noexcept ORVANE_NONBLOCKING;
-    void renderEcho(int k, int writeIndex, const ChunkIo& io) noexcept ORVANE_NONBLOCKING;
-    void renderCrossfade(int k, int writeIndex, const ChunkIo& io) noexcept ORVANE_NONBLOCKING;
+    void renderAndMix(int k, int writeIndex, const ChunkIo& io, ChunkRamps& ramps) noexcept ORVANE_NONBLOCKING;
+    const float* crossfadeReads(int k, int writeIndex, int n, FixedRead& previous, FixedRead& current) noexcept
+        ORVANE_NONBLOCKING;
     void renderGlide(int k, int n) noexcept ORVANE_NONBLOCKING;
-    void applyGainGlide(Smoother& gain, int n) noexcept ORVANE_NONBLOCKING;
+    void gainCurveOf(Smoother& gain, int n) noexcept ORVANE_NONBLOCKING;
     const float* fadeWeightsFrom(float fade) noexcept ORVANE_NONBLOCKING;
 
     DelayLine line;
@@ -68,6 +70,7 @@ private:
     alignas(64) float chunkEcho[chunkStorage] {};
     alignas(64) float chunkSum[chunkStorage] {};
     alignas(64) float chunkFade[chunkStorage] {};
+    alignas(64) float chunkGain[chunkStorage] {}; // a gliding gain, sample by sample
     float chunkFadeStart = -1.0f; // the fade chunkFade was computed from
     double chunkRecirculation[chunkSize] {};
     // The gains' glide per sample: decay^(s + 1), s from 0.

@@ -53,14 +53,9 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
                          io.wet);
         FixedRead settled;
         if (settledRead(k, writeIndex, settled, io.dopplerFree))
-        {
             ramps.readAndMixChunk(io.kernels, settled.x, settled.w, chunkEcho, chunkSum, n);
-        }
         else
-        {
-            renderEcho(k, writeIndex, io);
-            ramps.mixChunk(io.kernels, chunkEcho, chunkSum, n);
-        }
+            renderAndMix(k, writeIndex, io, ramps);
         ramps.store();
     }
 
@@ -86,34 +81,43 @@ bool ParticleBank::settledRead(int k, int writeIndex, FixedRead& read, bool dopp
     return true;
 }
 
-// Particle k's echo across the chunk into chunkEcho.
-void ParticleBank::renderEcho(int k, int writeIndex, const ChunkIo& io) noexcept
+// Particle k's echo across the chunk, summed and mixed through its ramps. A
+// gliding delay reads sample by sample; otherwise the read (or the
+// Doppler-free crossfade), the gain and the mix run in one vector pass.
+void ParticleBank::renderAndMix(int k, int writeIndex, const ChunkIo& io, ChunkRamps& ramps) noexcept
 {
+    const int n = io.n;
+    if (! io.dopplerFree && ! delay[k].isSettled())
+    {
+        renderGlide(k, n);
+        ramps.mixChunk(io.kernels, chunkEcho, chunkSum, n);
+        return;
+    }
+    FixedRead previous {}, current;
+    const float* fade = nullptr;
     if (io.dopplerFree)
     {
-        renderCrossfade(k, writeIndex, io);
-        applyGainGlide(gain[k], io.n);
-        return;
+        fade = crossfadeReads(k, writeIndex, n, previous, current);
     }
-    if (! delay[k].isSettled())
+    else
     {
-        renderGlide(k, io.n);
-        return;
+        // The delay stands still and the gain glides (a settled gain is
+        // settledRead's case).
+        const double d = flushTiny(delay[k].current);
+        readers[k].snapTo(d);
+        current = fixedReadAt(line, writeIndex, d, 1.0);
     }
-    // The delay stands still and the gain glides (a settled gain is
-    // settledRead's case).
-    const double d = flushTiny(delay[k].current);
-    readers[k].snapTo(d);
-    const FixedRead read = fixedReadAt(line, writeIndex, d, 1.0);
-    io.kernels.readFixed(read.x, read.w, chunkEcho, io.n);
-    applyGainGlide(gain[k], io.n);
+    gainCurveOf(gain[k], n);
+    ramps.fadeScaleAndMixChunk(io.kernels, previous, current, fade, chunkGain, chunkEcho, chunkSum, n);
 }
 
 // Doppler-free: the delay smoother stands still and the reader jumps. Its
 // target is the same for the whole chunk, so a jump can only start at the
 // chunk's first sample; from there both heads stand still and only the
-// raised-cosine weight moves.
-void ParticleBank::renderCrossfade(int k, int writeIndex, const ChunkIo& io) noexcept
+// raised-cosine weight moves. Returns the chunk's crossfade weights, or null
+// once the fade is complete (only `current` is read).
+const float* ParticleBank::crossfadeReads(int k, int writeIndex, int n, FixedRead& previous,
+                                          FixedRead& current) noexcept
 {
     DopplerFreeReader& reader = readers[k];
     const double target = delay[k].target;
@@ -123,16 +127,13 @@ void ParticleBank::renderCrossfade(int k, int writeIndex, const ChunkIo& io) noe
         reader.position = target;
         reader.fade = 0.0f;
     }
-    const FixedRead current = fixedReadAt(line, writeIndex, reader.position, 1.0);
+    current = fixedReadAt(line, writeIndex, reader.position, 1.0);
     if (reader.fade >= 1.0f)
-    {
-        io.kernels.readFixed(current.x, current.w, chunkEcho, io.n);
-        return;
-    }
-    const FixedRead previous = fixedReadAt(line, writeIndex, reader.previousPosition, 1.0);
-    io.kernels.readCrossfade(previous.x, previous.w, current.x, current.w, fadeWeightsFrom(reader.fade), chunkEcho,
-                             io.n);
-    reader.fade = std::min(reader.fade + fadeIncrement * static_cast<float>(io.n), 1.0f);
+        return nullptr;
+    previous = fixedReadAt(line, writeIndex, reader.previousPosition, 1.0);
+    const float* weights = fadeWeightsFrom(reader.fade);
+    reader.fade = std::min(reader.fade + fadeIncrement * static_cast<float>(n), 1.0f);
+    return weights;
 }
 
 // The crossfade weights of the chunk for a fade standing at `fade`: the
@@ -152,20 +153,20 @@ const float* ParticleBank::fadeWeightsFrom(float fade) noexcept
     return chunkFade;
 }
 
-// A gliding gain: g(s) = target + (current - target) decay^(s + 1), what
-// step() returns sample after sample, applied to the chunk's echo.
-void ParticleBank::applyGainGlide(Smoother& glide, int n) noexcept
+// A voice's gain across the chunk into chunkGain: g(s) = target + (current -
+// target) decay^(s + 1), what step() returns sample after sample, or the
+// settled gain throughout.
+void ParticleBank::gainCurveOf(Smoother& glide, int n) noexcept
 {
     if (glide.isSettled())
     {
         const float g = static_cast<float>(flushTiny(glide.current));
-        for (int s = 0; s < n; ++s)
-            chunkEcho[s] *= g;
+        std::fill(chunkGain, chunkGain + n, g);
         return;
     }
     const double distance = glide.current - glide.target;
     for (int s = 0; s < n; ++s)
-        chunkEcho[s] *= static_cast<float>(glide.target + distance * gainDecay[s]);
+        chunkGain[s] = static_cast<float>(glide.target + distance * gainDecay[s]);
     glide.current = glide.target + distance * gainDecay[n - 1];
 }
 

@@ -119,6 +119,8 @@ public:
     bool valid = false;
 
 private:
+    void regenerate(const ParticleSettings& settings, unsigned parts) noexcept ORVANE_NONBLOCKING;
+
     double gainSum = 0.0;
 };
 

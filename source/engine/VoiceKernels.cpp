@@ -149,6 +149,75 @@ void readSumAndMix(const float* x, const float* w, float* y, float* sum, float* 
     }
 }
 
+// A voice whose head jumped (Doppler-free) or whose gain glides: the read of
+// b, or the crossfade from a to b when fade is given, times gainCurve[s], then
+// summed and mixed as readSumAndMixOn does, in one pass.
+template <int Count>
+HWY_INLINE void fadeScaleSumAndMixOn(const float* xa, const float* wa, const float* xb, const float* wb,
+                                     const float* fade, const float* gainCurve, float* sum, float* const* rows,
+                                     const float* gains, const float* steps, int n)
+{
+    const Floats d;
+    using V = decltype(hn::Zero(d));
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const FixedWeights weightsB(wb);
+    V gain[Count > 0 ? Count : 1], step[Count > 0 ? Count : 1];
+    for (int i = 0; i < Count; ++i)
+    {
+        gain[i] = hn::Set(d, gains[i]);
+        step[i] = hn::Set(d, steps[i]);
+    }
+    const auto lanesAsFloat = hn::Set(d, static_cast<float>(lanes));
+    auto position = hn::Iota(d, 1.0f);
+    const auto mix = [&](int s, V y) HWY_ATTR {
+        y = hn::Mul(y, hn::LoadU(d, gainCurve + s));
+        hn::StoreU(hn::Add(hn::LoadU(d, sum + s), y), d, sum + s);
+        for (int i = 0; i < Count; ++i)
+        {
+            const auto g = mulAdd(step[i], position, gain[i]);
+            hn::StoreU(mulAdd(g, y, hn::LoadU(d, rows[i] + s)), d, rows[i] + s);
+        }
+        position = hn::Add(position, lanesAsFloat);
+    };
+    if (fade == nullptr)
+    {
+        for (int s = 0; s < n; s += lanes)
+            mix(s, weightsB.readAt(xb + s));
+        return;
+    }
+    const FixedWeights weightsA(wa);
+    for (int s = 0; s < n; s += lanes)
+    {
+        const auto a = weightsA.readAt(xa + s);
+        const auto b = weightsB.readAt(xb + s);
+        mix(s, mulAdd(hn::LoadU(d, fade + s), hn::Sub(b, a), a));
+    }
+}
+
+void fadeScaleSumAndMix(const float* xa, const float* wa, const float* xb, const float* wb, const float* fade,
+                        const float* gainCurve, float* y, float* sum, float* const* rows, const float* gains,
+                        const float* steps, int count, int n) noexcept ORVANE_NONBLOCKING
+{
+    switch (count)
+    {
+        case 0: fadeScaleSumAndMixOn<0>(xa, wa, xb, wb, fade, gainCurve, sum, rows, gains, steps, n); return;
+        case 1: fadeScaleSumAndMixOn<1>(xa, wa, xb, wb, fade, gainCurve, sum, rows, gains, steps, n); return;
+        case 2: fadeScaleSumAndMixOn<2>(xa, wa, xb, wb, fade, gainCurve, sum, rows, gains, steps, n); return;
+        case 3: fadeScaleSumAndMixOn<3>(xa, wa, xb, wb, fade, gainCurve, sum, rows, gains, steps, n); return;
+        case 4: fadeScaleSumAndMixOn<4>(xa, wa, xb, wb, fade, gainCurve, sum, rows, gains, steps, n); return;
+        default: break;
+    }
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    if (fade == nullptr)
+        readFixed(xb, wb, y, n);
+    else
+        readCrossfade(xa, wa, xb, wb, fade, y, n);
+    for (int s = 0; s < n; s += lanes)
+        hn::StoreU(hn::Mul(hn::LoadU(d, y + s), hn::LoadU(d, gainCurve + s)), d, y + s);
+    sumAndMix(y, sum, rows, gains, steps, count, n);
+}
+
 // |v|, with NaN read as 0 so it never wins a peak.
 template <typename D, typename V>
 HWY_INLINE V peakOf(D, V v)
@@ -306,8 +375,9 @@ void framesToRows(const float* frames, float* rows, int rowStride, int voices, i
 }
 
 extern const VoiceKernels kernels;
-const VoiceKernels kernels { &readFixed, &readCrossfade, &sumAndMix, &feedLine, &scale, &readSumAndMix, &mixOutput,
-                             &airAcross, &rowsToFrames, &framesToRows };
+const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLine,     &scale,
+                             &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &airAcross, &rowsToFrames,
+                             &framesToRows };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

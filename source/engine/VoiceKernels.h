@@ -39,6 +39,13 @@ struct VoiceKernels
     // a voice on at most four speakers.
     void (*readSumAndMix)(const float* x, const float* w, float* y, float* sum, float* const* rows,
                           const float* gains, const float* steps, int count, int n) ORVANE_NONBLOCKING;
+    // The read of b (xb, wb as readFixed reads them), or when fade is given
+    // the crossfade from a to b as readCrossfade makes it, times gainCurve[s],
+    // then sumAndMix of it (sum not null); y is scratch for more than four
+    // rows. One pass for a voice whose head jumped or whose gain glides.
+    void (*fadeScaleSumAndMix)(const float* xa, const float* wa, const float* xb, const float* wb, const float* fade,
+                               const float* gainCurve, float* y, float* sum, float* const* rows, const float* gains,
+                               const float* steps, int count, int n) ORVANE_NONBLOCKING;
     // One output channel: out[s] = (x[s] dry[s] + wet[s] wetLevel[s]) gain[s],
     // exactly n samples written (out is the host's buffer). Raises peaks[0],
     // [1] and [2] to the largest |wet[s] wetLevel[s]|, |x[s]| and |out[s]|;

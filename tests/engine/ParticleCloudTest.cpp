@@ -265,3 +265,52 @@ TEST(ParticleCloud, RecirculationKeepsTheLoopGainBelowOne)
         EXPECT_NEAR(target, feedback / std::max(1.0, sum), 1e-12) << c.count; // a quiet cloud keeps the full feedback
     }
 }
+
+// A cloud updated from one set of settings to the next, computing again only
+// what changed, must hold exactly the cloud a whole generation gives, for
+// every kind of change, pattern and distribution, and through a chain of
+// changes (each builds on what the last one kept).
+TEST(ParticleCloud, UpdatingPartsGivesTheCloudAWholeGenerationGives)
+{
+    using Change = void (*)(ParticleSettings&);
+    const Change changes[] {
+        [](ParticleSettings& s) { s.particleTime *= 1.37; },
+        [](ParticleSettings& s) { s.particleTimeDiv = 0.25; },
+        [](ParticleSettings& s) { s.particleGain += 4.5; },
+        [](ParticleSettings& s) { s.particleGainDiv = 3.0; },
+        [](ParticleSettings& s) { s.particleDistance = 0.2; },
+        [](ParticleSettings& s) { s.particleAzimuth -= 75.0; },
+        [](ParticleSettings& s) { s.particleElevation = 35.0; },
+        [](ParticleSettings& s) { s.particlePanDiv = 20.0; },
+        [](ParticleSettings& s) {
+            s.particleTime = 120.0;
+            s.particleGain = -9.0;
+            s.particlePanDiv = 170.0;
+        },
+        [](ParticleSettings& s) { s.particleCount = 37; },
+        [](ParticleSettings& s) { s.particleCount = 100; },
+        [](ParticleSettings& s) { s.particleFeedback = 0.6; },
+    };
+    for (int pattern = patternSphere; pattern <= patternSoundscape3D; ++pattern)
+        for (const int distribution : { distributionLinear, distributionGaussian })
+        {
+            ParticleSettings s = spread(pattern, distribution);
+            ParticleCloud updated;
+            updated.update(s);
+            for (const Change change : changes)
+            {
+                change(s);
+                updated.update(s);
+                ParticleCloud whole;
+                whole.generate(s);
+                ASSERT_EQ(updated.count, whole.count);
+                for (int i = 0; i < whole.count; ++i)
+                {
+                    ASSERT_TRUE(sameParticle(updated.particles[i], whole.particles[i]))
+                        << "pattern " << pattern << ", distribution " << distribution << ", particle " << i;
+                    ASSERT_EQ(updated.linearGains[i], whole.linearGains[i]);
+                }
+                ASSERT_EQ(updated.linearGainSum(), whole.linearGainSum());
+            }
+        }
+}
