@@ -47,8 +47,8 @@ void ChannelBank::run(const ChunkIo& io, FeedbackScratch& scratch) noexcept
     const float* inputs[maxChannels];
     for (int c = 0; c < maxChannels; ++c)
         inputs[c] = io.input[c];
-    voices.run(inputs, io.numActive, io, scratch,
-               [&io](int c, const float* echo) { std::copy(echo, echo + io.n, io.wet[c]); });
+    // Each channel's echo lands in its own wet row as it is read.
+    voices.run(inputs, io.numActive, io, scratch, io.wet, [](int, const float*) {});
 }
 
 } // namespace orvane

@@ -227,11 +227,14 @@ void DelayEngine::processSamples(float* const* channels, int numActive, int numS
 void DelayEngine::processChunk(float* const* channels, int offset, int numActive, int n) noexcept
 {
     // Every input sample of the chunk is read before any output is written.
+    // Taps and particles add into the wet rows; each channel writes its own.
+    const bool wetAdded = playingMode() != 0;
     for (int c = 0; c < numActive; ++c)
     {
         const float* in = channels[c] + offset;
         std::copy(in, in + n, chunkInput[c]);
-        std::fill(chunkWet[c], chunkWet[c] + n, 0.0f);
+        if (wetAdded)
+            std::fill(chunkWet[c], chunkWet[c] + n, 0.0f);
     }
 
     const ChunkIo io { chunkInput, chunkWet, numActive, n, settings.dopplerFree, fadeIncrement, *kernels };

@@ -74,17 +74,17 @@ typename FeedbackVoices<Voices>::Path FeedbackVoices<Voices>::pathOf(int v, cons
 }
 
 template <int Voices>
-void FeedbackVoices<Voices>::readSteady(int v, const ChunkIo& io, FeedbackScratch& scratch) noexcept
+void FeedbackVoices<Voices>::readSteady(int v, const ChunkIo& io, FeedbackScratch& scratch, float* voiced) noexcept
 {
     // A steady voice's reader stands where steadyReadDelay left it.
     const DelayLine& line = lines[v];
     const FixedRead read = fixedReadAt(line, line.nextWriteIndex(), readers[v].position, 1.0);
     io.kernels.readFixed(read.x, read.w, scratch.echo[v], io.n);
-    io.kernels.scale(scratch.echo[v], static_cast<float>(flushTiny(gain[v].current)), scratch.voiced, io.n);
+    io.kernels.scale(scratch.echo[v], static_cast<float>(flushTiny(gain[v].current)), voiced, io.n);
 }
 
 template <int Voices>
-void FeedbackVoices<Voices>::readMoving(int v, const ChunkIo& io, FeedbackScratch& scratch) noexcept
+void FeedbackVoices<Voices>::readMoving(int v, const ChunkIo& io, FeedbackScratch& scratch, float* voiced) noexcept
 {
     float* echo = scratch.echo[v];
     for (int s = 0; s < io.n; ++s)
@@ -92,7 +92,7 @@ void FeedbackVoices<Voices>::readMoving(int v, const ChunkIo& io, FeedbackScratc
         const DelayLineAt line { lines[v], lines[v].indexAfter(s) };
         const double y = readVoice(line, readers[v], delay[v], io.dopplerFree, io.fadeIncrement);
         echo[s] = static_cast<float>(y);
-        scratch.voiced[s] = static_cast<float>(gain[v].step() * y);
+        voiced[s] = static_cast<float>(gain[v].step() * y);
     }
 }
 

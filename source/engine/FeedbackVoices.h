@@ -48,10 +48,12 @@ public:
 
     // The chunk of the first `count` voices: `inputs[v]` is what voice v's
     // line hears; `emit(v, echo)` receives the voice's echo times its gain
-    // (chunk samples, along time) before any line is written.
+    // (chunk samples, along time) before any line is written. With
+    // `voicedRows`, voice v's echo times its gain is written straight into
+    // voicedRows[v] (chunk storage) rather than into the scratch.
     template <typename Emit>
     void run(const float* const* inputs, int count, const ChunkIo& io, FeedbackScratch& scratch,
-             Emit&& emit) noexcept ORVANE_NONBLOCKING;
+             float (*voicedRows)[chunkStorage], Emit&& emit) noexcept ORVANE_NONBLOCKING;
 
     DelayLine lines[Voices];
     DopplerFreeReader readers[Voices];
@@ -68,8 +70,8 @@ private:
         perSample, // its reads reach this chunk's writes: read, filter, write in turn
     };
     Path pathOf(int v, const ChunkIo& io) noexcept ORVANE_NONBLOCKING;
-    void readSteady(int v, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
-    void readMoving(int v, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
+    void readSteady(int v, const ChunkIo& io, FeedbackScratch& scratch, float* voiced) noexcept ORVANE_NONBLOCKING;
+    void readMoving(int v, const ChunkIo& io, FeedbackScratch& scratch, float* voiced) noexcept ORVANE_NONBLOCKING;
     void runPerSample(int v, const float* input, const ChunkIo& io, float* voiced) noexcept ORVANE_NONBLOCKING;
     void filterAcrossVoices(int count, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
     void feedLine(int v, const float* input, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;

@@ -10,20 +10,21 @@ namespace orvane
 template <int Voices>
 template <typename Emit>
 void FeedbackVoices<Voices>::run(const float* const* inputs, int count, const ChunkIo& io,
-                                 FeedbackScratch& scratch, Emit&& emit) noexcept
+                                 FeedbackScratch& scratch, float (*voicedRows)[chunkStorage], Emit&& emit) noexcept
 {
     // Every voice reads its whole chunk before any line is written; a voice
     // whose reads reach the chunk's writes runs on its own, sample by sample.
     for (int v = 0; v < count; ++v)
     {
+        float* voiced = voicedRows != nullptr ? voicedRows[v] : scratch.voiced;
         paths[v] = pathOf(v, io);
         switch (paths[v])
         {
-            case steady: readSteady(v, io, scratch); break;
-            case moving: readMoving(v, io, scratch); break;
-            case perSample: runPerSample(v, inputs[v], io, scratch.voiced); break;
+            case steady: readSteady(v, io, scratch, voiced); break;
+            case moving: readMoving(v, io, scratch, voiced); break;
+            case perSample: runPerSample(v, inputs[v], io, voiced); break;
         }
-        emit(v, static_cast<const float*>(scratch.voiced));
+        emit(v, static_cast<const float*>(voiced));
     }
     filterAcrossVoices(count, io, scratch);
     for (int v = 0; v < count; ++v)

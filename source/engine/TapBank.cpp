@@ -69,7 +69,7 @@ void TapBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSources
     const float* inputs[numTaps];
     for (int j = 0; j < numTaps; ++j)
         inputs[j] = sources.row(routing, io, source[j]);
-    voices.run(inputs, numTaps, io, scratch, [this, &io](int j, const float* echo) {
+    voices.run(inputs, numTaps, io, scratch, nullptr, [this, &io](int j, const float* echo) {
         const LiveChannels& live = panned.live[j];
         ChunkRamps ramps(live.count, live.channels, panned.ramps.gains[j], panned.ramps.steps[j], io.wet);
         ramps.mixChunk(io.kernels, echo, nullptr, io.n);
