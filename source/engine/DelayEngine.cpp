@@ -31,7 +31,11 @@ double peakToDb(double peak) noexcept
 {
     if (peak <= unmeasuredPeak)
         return static_cast<double>(EngineDisplay::silentDb);
-    return 20.0 * std::log10(std::min(peak, static_cast<double>(std::numeric_limits<float>::max())));
+    // The meters print tenths of a dB: a float logarithm is ample, and at
+    // 37 meters a block the double log10 cost more than some voices.
+    constexpr float decibelsPerOctave = 6.0205999132796239f; // 20 log10(2)
+    const float level = static_cast<float>(std::min(peak, static_cast<double>(std::numeric_limits<float>::max())));
+    return static_cast<double>(decibelsPerOctave * std::log2(level));
 }
 
 // A level's value at every sample of the chunk; a settled level stays
