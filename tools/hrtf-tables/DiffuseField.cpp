@@ -1,6 +1,6 @@
 #include "DiffuseField.h"
 
-#include "Spectrum.h"
+#include "Fourier.h"
 
 #include <algorithm>
 #include <cmath>

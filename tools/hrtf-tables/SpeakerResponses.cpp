@@ -2,7 +2,7 @@
 
 #include "DiffuseField.h"
 #include "Layouts.h"
-#include "Spectrum.h"
+#include "Fourier.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "Spectrum.h"
+#include "Fourier.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 namespace orvane::hrtftables
 {
 
-void fft(Spectrum& x, bool inverse)
+void fft(Bins& x, bool inverse)
 {
     const std::size_t n = x.size();
     for (std::size_t i = 1, j = 0; i < n; ++i)
@@ -43,7 +43,7 @@ void fft(Spectrum& x, bool inverse)
 
 std::vector<double> magnitudeOf(const float* taps, int count, int size)
 {
-    Spectrum x(static_cast<std::size_t>(size));
+    Bins x(static_cast<std::size_t>(size));
     for (int i = 0; i < count; ++i)
         x[static_cast<std::size_t>(i)] = taps[i];
     fft(x, false);
@@ -58,7 +58,7 @@ std::vector<double> minimumPhase(const std::vector<double>& magnitude)
     const std::size_t n = magnitude.size();
     // A floor 120 dB under the peak keeps the logarithm finite in deep notches.
     const double floor = 1e-6 * *std::max_element(magnitude.begin(), magnitude.end());
-    Spectrum c(n);
+    Bins c(n);
     for (std::size_t i = 0; i < n; ++i)
         c[i] = std::log(std::max(magnitude[i], floor));
     fft(c, true);

@@ -9,10 +9,10 @@
 namespace orvane::hrtftables
 {
 
-using Spectrum = std::vector<std::complex<double>>;
+using Bins = std::vector<std::complex<double>>;
 
 // In place; size a power of two. inverse includes the 1/N.
-void fft(Spectrum& x, bool inverse);
+void fft(Bins& x, bool inverse);
 
 // |H| of `taps` zero-padded to `size` bins.
 std::vector<double> magnitudeOf(const float* taps, int count, int size);
