@@ -126,17 +126,16 @@ void MotionState::addCycles(double cycles) noexcept
     if (! std::isfinite(cycles))
         return;
     const double sum = cycleFraction + cycles;
-    const double whole = std::floor(sum);
+    double whole = std::floor(sum);
     cycleFraction = sum - whole;
     // Rounding can leave a negative fraction's complement at exactly 1.
-    double carry = 0.0;
     if (cycleFraction >= 1.0)
     {
         cycleFraction = 0.0;
-        carry = 1.0;
+        whole += 1.0;
     }
     const auto span = static_cast<double>(cycleSpan);
-    double added = std::fmod(whole + carry, span);
+    double added = std::fmod(whole, span);
     if (added < 0.0)
         added += span;
     wholeCycles = (wholeCycles + static_cast<long long>(added)) % cycleSpan;
@@ -186,27 +185,29 @@ MotionClock MotionState::laneClock() const noexcept
     constexpr double multiples[5] { 1.0, 1.7, 2.9, 1.3, 2.3 };
     for (int i = 0; i < 5; ++i)
         clock.cycleTerms[i] = static_cast<float>(frac(multiples[i] * v));
-    // As valueNoise: two cells per cycle, counted on from twice the whole cycles.
-    const double x = 2.0 * cycleFraction;
-    const double half = std::floor(x);
-    clock.noiseCell = static_cast<std::uint32_t>(2ULL * static_cast<unsigned long long>(wholeCycles)
-                                                 + static_cast<unsigned long long>(half));
-    clock.noiseBlend = static_cast<float>(smoothstep(std::clamp(x - half, 0.0, 1.0)));
+    const auto noise = noiseStep();
+    clock.noiseCell = noise.cell;
+    clock.noiseBlend = static_cast<float>(noise.blend);
     clock.sineTable = laneSines.data();
     return clock;
 }
 
-double MotionState::valueNoise(double phase, int axis) const noexcept
+MotionState::NoiseStep MotionState::noiseStep() const noexcept
 {
     // Two cells per cycle: the cell counts on from twice the whole cycles.
     const double x = 2.0 * cycleFraction;
     const double half = std::floor(x);
-    const double f = std::clamp(x - half, 0.0, 1.0);
     const auto cell = static_cast<std::uint32_t>(2ULL * static_cast<unsigned long long>(wholeCycles)
                                                  + static_cast<unsigned long long>(half));
-    const double lo = hashCell(cell, phase, axis);
-    const double hi = hashCell(cell + 1u, phase, axis);
-    return lo + (hi - lo) * smoothstep(f);
+    return { cell, smoothstep(std::clamp(x - half, 0.0, 1.0)) };
+}
+
+double MotionState::valueNoise(double phase, int axis) const noexcept
+{
+    const auto step = noiseStep();
+    const double lo = hashCell(step.cell, phase, axis);
+    const double hi = hashCell(step.cell + 1u, phase, axis);
+    return lo + (hi - lo) * step.blend;
 }
 
 double voicePhase(int index) noexcept

@@ -89,6 +89,14 @@ struct MotionState
 
 private:
     void addCycles(double cycles) noexcept;
+    // Random's noise cell at this phase and the smoothstep blend towards the
+    // next one.
+    struct NoiseStep
+    {
+        std::uint32_t cell;
+        double blend;
+    };
+    NoiseStep noiseStep() const noexcept ORVANE_NONBLOCKING;
     // The phase with its whole cycles taken modulo 10: exact for every
     // multiple the offsets use.
     double cyclesModTen() const noexcept;
