@@ -73,20 +73,6 @@ struct ChunkRamps
         advanceChunk(n);
     }
 
-    // As mixChunk, with every ramp's gain scaled by `scale` and no sum.
-    void mixChunkScaled(const VoiceKernels& kernels, const float* echo, float scale, int n) noexcept
-    {
-        float scaledGains[maxChannels];
-        float scaledSteps[maxChannels];
-        for (int i = 0; i < count; ++i)
-        {
-            scaledGains[i] = gain[i] * scale;
-            scaledSteps[i] = step[i] * scale;
-        }
-        kernels.sumAndMix(echo, nullptr, wet, scaledGains, scaledSteps, count, n);
-        advanceChunk(n);
-    }
-
     // Where n single steps leave the ramps, without adding anything.
     void advanceChunk(int n) noexcept
     {
