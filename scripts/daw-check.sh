@@ -6,6 +6,10 @@
 # session. One PASS or FAIL line per check. The tool retries an Ardour run
 # that crashes inside Ardour (its headless session does now and then, in
 # save, export or close) and fails a check only when all five tries crash.
+# How often it crashes changes from one batch of runs to the next (from none
+# to most runs of the 12-channel session, with the same bundle), so a round
+# whose only failures are such crashes is run again, up to three rounds; any
+# other failure fails at once.
 # Installs Ardour and what the check needs on first use.
 # Usage: scripts/daw-check.sh [OUTDIR]     (default: build/ardour-check)
 set -euo pipefail
@@ -20,7 +24,17 @@ install_daw_check_packages
 
 say "running the bundle in Ardour; logs, sessions and renders in $OUT"
 started=$SECONDS
-status=0
-"$TOOL" "$(bundle_path)" "$OUT" || status=$?
+for round in 1 2 3; do
+    status=0
+    "$TOOL" "$(bundle_path)" "$OUT" | tee "$BUILD_DIR/daw-check.out" || status=$?
+    (( status == 0 )) && break
+    # Only Ardour crashing in every try of some run is worth another round.
+    if grep '^FAIL' "$BUILD_DIR/daw-check.out" | grep -qv 'crashed in every try'; then
+        break
+    fi
+    (( round < 3 )) || break
+    rm -rf "$OUT/round$round-logs" && cp -a "$OUT/logs" "$OUT/round$round-logs"
+    say "round $round: Ardour crashed in every try of a run (its logs kept in $OUT/round$round-logs); running the check again"
+done
 say "the DAW check took $((SECONDS - started)) s"
 exit "$status"
