@@ -78,6 +78,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     outputLevel.prepare(sampleRate, mixSeconds);
 
     panner.prepare(layoutKind);
+    headphones.prepare(sampleRate, layoutKind);
     motion.prepare(sampleRate);
     cloud.generate(settings);
     snapOnNextBlock = true;
@@ -143,18 +144,22 @@ int DelayEngine::playingMode() const noexcept
 void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
 {
     applyLinkAll(settings);
-    panner.prepare(layoutKind);
+    // A switch of the rendering lands on the pans at once: the wet signal is
+    // silent at that moment, and the voices keep their delays and feedback.
+    const bool renderingSwitched = headphones.follow(settings.headphones && layoutKind == stereo, snapOnNextBlock);
+    panner.prepare(headphones.panLayout(layoutKind));
     motion.setMotion(settings.motionType, settings.motionSpeed);
     cloud.update(settings);
     updateMixTargets();
     const int mode = playingMode();
-    auto block = [&](int bankMode) {
+    auto block = [&](int bankMode, int rows) {
         return BlockContext { settings, sampleRate, motion, panner, numSamples, mode == bankMode || snapOnNextBlock,
-                             snapOnNextBlock, numActive };
+                             snapOnNextBlock || renderingSwitched, rows };
     };
-    channelBank.updateTargets(block(0));
-    tapBank.updateTargets(block(1));
-    particleBank.updateTargets(block(2), cloud);
+    const int panRows = headphones.panRows(numActive);
+    channelBank.updateTargets(block(0, numActive));
+    tapBank.updateTargets(block(1, panRows));
+    particleBank.updateTargets(block(2, panRows), cloud);
     updateToneFilters();
     handOverFromDopplerFree();
 }
@@ -240,6 +245,10 @@ void DelayEngine::processChunk(float* const* channels, int offset, int numActive
         if (wetAdded)
             std::fill(chunkWet[c], chunkWet[c] + n, 0.0f);
     }
+    // The virtual speakers no voice writes start silent as well.
+    if (headphones.isActive())
+        for (int c = numActive; c < HeadphoneOutput::virtualSpeakers; ++c)
+            std::fill(chunkWet[c], chunkWet[c] + n, 0.0f);
 
     const ChunkIo io { chunkInput, chunkWet, numActive, n, settings.dopplerFree, fadeIncrement, *kernels };
     chunkSources.startChunk();
@@ -249,6 +258,8 @@ void DelayEngine::processChunk(float* const* channels, int offset, int numActive
         case 1: tapBank.run(io, routing, chunkSources, feedbackScratch); break;
         default: particleBank.run(io, routing, chunkSources); break;
     }
+    headphones.render(chunkWet, n);
+    headphones.fade(chunkWet, numActive, n);
 
     runOutputStage(channels, offset, numActive, n);
 }

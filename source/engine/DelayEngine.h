@@ -6,6 +6,7 @@
 #include "EngineDisplay.h"
 #include "EngineSettings.h"
 #include "FeedbackVoices.h"
+#include "HeadphoneOutput.h"
 #include "Filters.h"
 #include "Layouts.h"
 #include "Motion.h"
@@ -93,6 +94,7 @@ private:
     ParticleCloud cloud;
     Panner panner;
     RoutingSources routing;
+    HeadphoneOutput headphones;
     MotionState motion;
 
     // Chunk scratch: the input read before anything is written, the wet

@@ -72,6 +72,8 @@ struct EngineSettings
     double airAmount = 0.5;
     double lowCut = 20.0;
     double highCut = 20000.0;
+    // The echoes rendered for headphones, on a stereo layout only.
+    bool headphones = false;
 };
 
 // With link-all on, every channel delays by channel 1's time. Only the time is

@@ -137,6 +137,15 @@ void addParticleParameters(Layout& layout)
                makeAngleParameter("particleAzimuth", "Field Azimuth", -180.0f, 180.0f, 0.0f),
                makeAngleParameter("particleElevation", "Field Elevation", 0.0f, 90.0f, 0.0f));
 }
+// How the user listens, not part of a sound: it comes after every sound
+// parameter, so their indices and saved states stay as they were, and it is
+// not automatable, since switching the rendering is a monitoring choice.
+void addListeningParameters(Layout& layout)
+{
+    layout.add(std::make_unique<juce::AudioParameterChoice>(
+        juce::ParameterID { "output", listeningVersionHint }, "Output", outputChoiceNames(), 0,
+        juce::AudioParameterChoiceAttributes().withAutomatable(false)));
+}
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
@@ -148,10 +157,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     for (int j = 0; j < ParamIds::numTaps; ++j)
         addTapParameters(layout, j);
     addParticleParameters(layout);
+    addListeningParameters(layout);
     return layout;
 }
 
 juce::StringArray modeChoiceNames() { return { "CHANNELS", "TAPS", "PARTICLES" }; }
+juce::StringArray outputChoiceNames() { return { "Speakers", "Headphones" }; }
 
 juce::StringArray routingChoiceNames()
 {

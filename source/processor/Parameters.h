@@ -6,18 +6,23 @@
 
 #include <memory>
 
-// Every setting of the plug-in as a host-automatable parameter: 19 globals,
-// 6 per output channel, 10 per tap and 12 for the particle cloud, in the
-// order the host indexes them. Ids are shipped: never rename or reuse one.
+// Every setting of the plug-in as a parameter, in the order the host indexes
+// them: the 263 that make the sound, all automatable (19 globals, 6 per
+// output channel, 10 per tap and 12 for the particle cloud), then how the
+// user listens (Output), which is not. Ids are shipped: never rename or
+// reuse one.
 namespace Parameters
 {
 constexpr int versionHint = 1;
-constexpr int totalCount = 263;
+constexpr int listeningVersionHint = 2;
+constexpr int soundCount = 263;
+constexpr int totalCount = soundCount + 1;
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 // Choice lists the editor also shows in its own boxes.
 juce::StringArray modeChoiceNames();
+juce::StringArray outputChoiceNames();
 juce::StringArray routingChoiceNames();
 juce::StringArray presetChoiceNames();
 juce::StringArray divisionChoiceNames();

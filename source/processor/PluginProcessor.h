@@ -68,7 +68,8 @@ public:
     SettingsSnapshot settingsSnapshot { parameters };
     orvane::DelayEngine engine;
     DisplayState displayState;
-    CompareSlots compareSlots { juce::StringArray { "bypass" } };
+    // How the user listens is no part of a sound: A/B leaves it alone.
+    CompareSlots compareSlots { juce::StringArray { "bypass", "output" } };
 
     static constexpr int timerPeriodMs = 66;
     static constexpr double tailSeconds = 15.0;

@@ -53,6 +53,7 @@ SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& tree)
     airAmount = value("airAmount");
     lowCut = value("lowCut");
     highCut = value("highCut");
+    output = value("output");
 }
 
 orvane::EngineSettings SettingsSnapshot::make() const noexcept
@@ -117,5 +118,6 @@ orvane::EngineSettings SettingsSnapshot::make() const noexcept
     s.airAmount = percent(airAmount);
     s.lowCut = asIs(lowCut);
     s.highCut = asIs(highCut);
+    s.headphones = choiceIndex(output, 1) == 1;
     return s;
 }

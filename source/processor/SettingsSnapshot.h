@@ -9,7 +9,7 @@
 
 // The per-block copy of every parameter for the engine. Each id is resolved to
 // its atomic raw value once, when the processor is built, so the audio thread
-// reads 262 atomics per block and never builds or hashes a string.
+// reads every parameter's atomic once per block and never builds or hashes a string.
 class SettingsSnapshot
 {
 public:
@@ -30,5 +30,5 @@ private:
         particleFeedback {}, particleTimeDiv {}, particleGainDiv {}, particlePanDiv {}, particleDistance {},
         particleAzimuth {}, particleElevation {};
     Value motionType {}, motionSpeed {}, tempoSync {}, bpm {}, swing {}, dryWet {}, outputGain {}, kill {},
-        dopplerFree {}, wallSnap {}, roomSize {}, bypass {}, airAmount {}, lowCut {}, highCut {};
+        dopplerFree {}, wallSnap {}, roomSize {}, bypass {}, airAmount {}, lowCut {}, highCut {}, output {};
 };

@@ -56,10 +56,21 @@ TEST_F(HostedPlugin, ListsEveryParameterInOrderThenTheHostBypass)
     const auto& params = plugin->getParameters();
     const auto expected = expectedParameterNames();
     ASSERT_EQ(expected.size(), 263u);
-    ASSERT_EQ(params.size(), 264) << "263 parameters and the framework's own bypass switch";
+    ASSERT_EQ(params.size(), 265) << "263 sound parameters, Output, and the framework's own bypass switch";
     for (int i = 0; i < 263; ++i)
+    {
         EXPECT_EQ(params[i]->getName(256), expected[(size_t) i]) << "host index " << i + 1;
-    EXPECT_EQ(params[263]->getName(256), "Bypass");
+        EXPECT_TRUE(params[i]->isAutomatable()) << "host index " << i + 1;
+    }
+    // How the user listens: listed after every sound parameter, and not
+    // automatable, so hosts that list only automatable parameters (Ardour)
+    // show the same 263 as before it came.
+    EXPECT_EQ(params[263]->getName(256), "Output");
+    EXPECT_FALSE(params[263]->isAutomatable());
+    EXPECT_EQ(params[263]->getText(0.0f, 64), "Speakers");
+    EXPECT_EQ(params[263]->getText(1.0f, 64), "Headphones");
+    EXPECT_EQ(params[263]->getValue(), 0.0f) << "Speakers by default";
+    EXPECT_EQ(params[264]->getName(256), "Bypass");
 }
 
 TEST_F(HostedPlugin, DefaultsAndValueTexts)

@@ -26,6 +26,7 @@ TEST_F(HostedPlugin, SavedStateReloadsIntoAFreshInstance)
     setByText(parameter("Mode"), "PARTICLES");
     setByText(parameter("Tap9 On"), "On");
     setByText(parameter("Particle Count"), "77");
+    setByText(parameter("Output"), "Headphones");
 
     const auto block = componentState(*plugin);
     ASSERT_GT(block.getSize(), 9u);
@@ -46,7 +47,7 @@ TEST_F(HostedPlugin, SavedStateReloadsIntoAFreshInstance)
 
     const auto& a = plugin->getParameters();
     const auto& b = fresh->getParameters();
-    for (int i = 0; i < 263; ++i)
+    for (int i = 0; i < 264; ++i) // every parameter but the host's bypass
         EXPECT_FLOAT_EQ(b[i]->getValue(), a[i]->getValue()) << a[i]->getName(64);
 
     EXPECT_EQ(componentState(*fresh), block) << "slots, flags, entries and editor size come back unchanged";

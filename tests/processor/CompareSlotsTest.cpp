@@ -44,17 +44,21 @@ TEST_F(CompareSlotsTest, PressingTheActiveSlotDoesNothing)
     EXPECT_EQ(slots.active(), 0);
 }
 
-TEST_F(CompareSlotsTest, BypassIsNeverStoredOrRecalled)
+// Bypass, and how the user listens, are no part of a sound.
+TEST_F(CompareSlotsTest, BypassAndOutputAreNeverStoredOrRecalled)
 {
     auto& slots = processor.compareSlots;
-    setPlain("bypass", 1.0f);
-    slots.copyActiveToOther(processor.parameters);
-    for (const auto& e : slots.entries(1))
-        EXPECT_NE(e.id, "bypass");
-    EXPECT_EQ(slots.entries(1).size(), 262u);
-    setPlain("bypass", 0.0f);
-    slots.selectSlot(processor.parameters, 1);
-    EXPECT_EQ(plain("bypass"), 0.0f);
+    for (const char* id : { "bypass", "output" })
+    {
+        setPlain(id, 1.0f);
+        slots.copyActiveToOther(processor.parameters);
+        for (const auto& e : slots.entries(1))
+            EXPECT_NE(e.id, id);
+        EXPECT_EQ(slots.entries(1).size(), 262u);
+        setPlain(id, 0.0f);
+        slots.selectSlot(processor.parameters, 1 - slots.active());
+        EXPECT_EQ(plain(id), 0.0f) << id;
+    }
 }
 
 TEST_F(CompareSlotsTest, RecallWritesOnlyChangedValuesEachInItsOwnGesture)

@@ -48,8 +48,11 @@ TEST_F(FreshProcessor, ParameterOrderAndIds)
     EXPECT_EQ(idAt(251), "tap16Distance");
     EXPECT_EQ(idAt(252), "particleCount");
     EXPECT_EQ(idAt(263), "particleElevation");
-    for (auto* p : params)
-        EXPECT_EQ(dynamic_cast<juce::AudioProcessorParameterWithID*>(p)->getVersionHint(), 1);
+    EXPECT_EQ(idAt(264), "output");
+    for (int i = 0; i < Parameters::soundCount; ++i)
+        EXPECT_EQ(dynamic_cast<juce::AudioProcessorParameterWithID*>(params[i])->getVersionHint(), 1);
+    EXPECT_EQ(dynamic_cast<juce::AudioProcessorParameterWithID*>(params[263])->getVersionHint(), 2)
+        << "a parameter added in a later version has a later version hint";
 }
 
 TEST_F(FreshProcessor, RawValuesStartOnTheSnappedDefaults)

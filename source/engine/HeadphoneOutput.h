@@ -1,0 +1,53 @@
+#pragma once
+
+// The Output switch of a stereo track. With Headphones the taps and
+// particles pan onto the twelve virtual speakers of the 7.1.4 layout, the
+// channel voices play from its front left and right, and the binaural stage
+// turns those twelve rows into the two ears. Switching fades the wet signal
+// out, changes the rendering while it is silent, and fades it back in, so no
+// voice is heard jumping from one rendering to the other.
+
+#include "BinauralRenderer.h"
+#include "Chunk.h"
+#include "Layouts.h"
+#include "Realtime.h"
+
+namespace orvane
+{
+
+class HeadphoneOutput
+{
+public:
+    // The rows the rendering pans into on a headphone track.
+    static constexpr int virtualSpeakers = BinauralRenderer::speakerCount;
+
+    // Allocates, on a stereo layout only (no other layout renders for
+    // headphones): never on the audio thread.
+    void prepare(double sampleRate, LayoutKind hostLayout);
+
+    // Block step. `wanted` is what the settings ask for on this layout;
+    // `immediately` switches without a fade (the first block after prepare).
+    // True when the rendering changed: the voices' pans must snap to it.
+    bool follow(bool wanted, bool immediately) noexcept ORVANE_NONBLOCKING;
+
+    bool isActive() const noexcept { return active; }
+    // The layout the voices pan onto, and how many of its rows they reach.
+    LayoutKind panLayout(LayoutKind hostLayout) const noexcept { return active ? surround714 : hostLayout; }
+    int panRows(int hostChannels) const noexcept { return active ? virtualSpeakers : hostChannels; }
+
+    // Chunk step: the twelve virtual speaker rows of `wet` into its rows 0
+    // and 1 (left and right ear), while the headphone rendering plays.
+    void render(float (*wet)[chunkStorage], int n) noexcept ORVANE_NONBLOCKING;
+    // The switch's fade on the first numRows rows of `wet`; nothing to do
+    // while no switch is under way.
+    void fade(float (*wet)[chunkStorage], int numRows, int n) noexcept ORVANE_NONBLOCKING;
+
+private:
+    BinauralRenderer binaural;
+    bool active = false;
+    bool pending = false; // a switch waits for the fade-out to reach silence
+    float gain = 1.0f;
+    float gainStep = 1.0f;
+};
+
+} // namespace orvane
