@@ -16,11 +16,14 @@ struct Case
     int mode;
     orvane::LayoutKind layout;
     int particles;
+    bool headphones = false;
 };
 
 orvane::EngineSettings settingsFor(const Case& c)
 {
-    return bench::engineSettings(c.mode, c.particles);
+    auto s = bench::engineSettings(c.mode, c.particles);
+    s.headphones = c.headphones;
+    return s;
 }
 
 void runEngine(benchmark::State& state, Case c)
@@ -89,6 +92,10 @@ ORVANE_ENGINE_BENCH(particles32_stereo, 2, orvane::stereo, 32);
 ORVANE_ENGINE_BENCH(particles32_714, 2, orvane::surround714, 32);
 ORVANE_ENGINE_BENCH(particles100_stereo, 2, orvane::stereo, 100);
 ORVANE_ENGINE_BENCH(particles100_714, 2, orvane::surround714, 100);
+// A stereo track rendered for headphones: the voices pan onto twelve virtual
+// speakers, which the binaural stage folds into two ears.
+ORVANE_ENGINE_BENCH(particles100_headphones, 2, orvane::stereo, 100, true);
+ORVANE_ENGINE_BENCH(taps16_headphones, 1, orvane::stereo, 32, true);
 BENCHMARK(runChangingCloud)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 namespace

@@ -1,9 +1,10 @@
 // One fixed engine case run for a fixed number of blocks, for counting
 // instructions under valgrind (scripts/callgrind.sh). Arguments: mode
-// (0 channels, 1 taps, 2 particles, default 2), layout (stereo, 51, 714,
-// default 714), block size (default 64), blocks (default 200). Prints the
-// number of sample frames processed, and on stderr the instruction set the
-// kernels run with. Same settings as engine_bench.
+// (0 channels, 1 taps, 2 particles, default 2), layout (stereo, 51, 714, or
+// headphones: stereo rendered for headphones; default 714), block size
+// (default 64), blocks (default 200). Prints the number of sample frames
+// processed, and on stderr the instruction set the kernels run with. Same
+// settings as engine_bench.
 #include "BenchCase.h"
 #include "SimdTarget.h"
 
@@ -18,11 +19,13 @@ int main(int argc, char** argv)
     const char* layoutName = argc > 2 ? argv[2] : "714";
     const int block = argc > 3 ? std::atoi(argv[3]) : 64;
     const int blocks = argc > 4 ? std::atoi(argv[4]) : 200;
-    const auto layout = std::strcmp(layoutName, "stereo") == 0 ? orvane::stereo
+    const bool headphones = std::strcmp(layoutName, "headphones") == 0;
+    const auto layout = std::strcmp(layoutName, "stereo") == 0 || headphones ? orvane::stereo
                         : std::strcmp(layoutName, "51") == 0   ? orvane::surround51
                                                                : orvane::surround714;
 
-    const auto s = bench::engineSettings(mode, 100);
+    auto s = bench::engineSettings(mode, 100);
+    s.headphones = headphones;
     const int channels = orvane::channelCount(layout);
     auto engine = std::make_unique<orvane::DelayEngine>();
     engine->prepare(48000.0, block, layout);

@@ -14,20 +14,23 @@ rm -rf "$HOME/.vst3/Zellwin Orvane Tavrine.vst3"
 cp -r "$(bundle_path)" "$HOME/.vst3/"
 say "installed $HOME/.vst3/Zellwin Orvane Tavrine.vst3"
 
-# The demo: a generated click train through two factory presets, rendered by
+# The demo: a generated click train through factory presets, rendered by
 # the installed bundle, with the echogram and the top view of each.
 DEMO_DIR="$ROOT/out/demo"
 RENDER="$BUILD_DIR/tools/render/orvane-render"
 mkdir -p "$DEMO_DIR"
 render_demo() {
     local name=$1 preset=$2 layout=$3
-    say "rendering \"$preset\" in $layout"
+    shift 3
+    say "rendering \"$preset\" in $layout $*"
     "$RENDER" --plugin "$HOME/.vst3/Zellwin Orvane Tavrine.vst3" \
-        --signal clicks --length 2 --layout "$layout" --preset "$preset" \
+        --signal clicks --length 2 --layout "$layout" --preset "$preset" "$@" \
         -o "$DEMO_DIR/$name.wav" --echogram "$DEMO_DIR/$name-echogram.png" \
         --topview "$DEMO_DIR/$name-topview.png"
 }
 render_demo rotating-cathedral-7.1.4 "Rotating Cathedral" 7.1.4
 render_demo wide-stereo-echo-stereo "Wide Stereo Echo" stereo
+# The same rotating field on a stereo track, rendered for headphones.
+render_demo rotating-cathedral-headphones "Rotating Cathedral" stereo --set output=Headphones
 say "demo written to $DEMO_DIR:"
 ls -1 "$DEMO_DIR" >&2

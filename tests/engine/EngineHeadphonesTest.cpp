@@ -71,10 +71,37 @@ TEST(EngineHeadphones, EveryDirectionReachesBothEarsMirroredLeftAndRight)
         else
             EXPECT_NEAR(db(right.right / right.left), 0.0, 0.01) << "straight behind";
     }
-    // Behind is heard differently from in front, not as a pan.
+    // Straight ahead both ears hear the same; behind is heard differently
+    // from in front, not as a pan.
     const auto front = echoEnergy(impulseThrough(oneTap(0.0, true), stereo));
     const auto back = echoEnergy(impulseThrough(oneTap(180.0, true), stereo));
+    EXPECT_NEAR(db(front.left / front.right), 0.0, 0.5);
     EXPECT_GT(std::abs(db(back.left / front.left)), 0.5);
+}
+
+// The interaural delay as the ear judges it: the lag at which the two ears'
+// signals agree best. At -90 degrees the echo comes mostly from the virtual
+// side speaker at -100 and a little from the front one at -30, so the first
+// wiggle in the far ear is earlier than the delay the ear goes by.
+TEST(EngineHeadphones, ASourceBesideTheHeadReachesTheNearEarFirst)
+{
+    const auto out = impulseThrough(oneTap(-90.0, true), stereo);
+    int bestLag = 0;
+    double best = -1.0;
+    for (int lag = -60; lag <= 60; ++lag)
+    {
+        double sum = 0.0;
+        for (int i = echoSample - 8; i < echoSample + 300; ++i)
+            sum += static_cast<double>(out[0][static_cast<std::size_t>(i)]) * out[1][static_cast<std::size_t>(i + lag)];
+        if (sum > best)
+        {
+            best = sum;
+            bestLag = lag;
+        }
+    }
+    const double leadMs = bestLag / rate * 1000.0;
+    EXPECT_GE(leadMs, 0.5) << "the left ear leads by a head's width";
+    EXPECT_LE(leadMs, 0.8) << "the left ear leads by a head's width";
 }
 
 TEST(EngineHeadphones, ChannelVoicesPlayFromTheVirtualFrontPair)

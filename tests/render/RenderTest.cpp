@@ -210,6 +210,37 @@ TEST_F(RenderTest, PresetAndSetReachThePlugin)
     }
 }
 
+// On a stereo track the rotating taps of a preset reach both ears for
+// headphones, where the speaker rendering folds the rear onto L alone; on
+// any other layout the choice changes nothing.
+TEST_F(RenderTest, OutputHeadphonesRendersAStereoTrackForTheEars)
+{
+    auto render = [&](const std::string& layout, const std::string& output, const std::string& name) {
+        const auto r = run({ "--layout", layout, "--preset", "Rotating Cathedral", "--set", "output=" + output,
+                             "--signal", "clicks", "--length", "1", "--tail", "2", "-o", name });
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return std::make_pair(r.out, readWav(file(name)));
+    };
+    const auto [speakersOut, speakers] = render("stereo", "Speakers", "speakers.wav");
+    const auto [earsOut, ears] = render("stereo", "Headphones", "ears.wav");
+    ASSERT_TRUE(speakers.ok && ears.ok);
+    EXPECT_EQ(speakersOut.find("for headphones"), std::string::npos) << speakersOut;
+    EXPECT_NE(earsOut.find("for headphones"), std::string::npos) << earsOut;
+    auto balanceDb = [](const WavFile& w) {
+        double energy[2] {};
+        for (int c = 0; c < 2; ++c)
+            for (float x : w.samples[(size_t) c])
+                energy[c] += (double) x * x;
+        return 10.0 * std::log10(energy[0] / energy[1]);
+    };
+    EXPECT_GT(balanceDb(speakers), 2.0) << "the rear folds onto L";
+    EXPECT_LT(std::abs(balanceDb(ears)), 2.0) << "each ear hears the whole field";
+
+    const auto surround = render("5.1", "Speakers", "a.wav").second;
+    const auto surroundEars = render("5.1", "Headphones", "b.wav").second;
+    EXPECT_EQ(surround.samples, surroundEars.samples);
+}
+
 TEST_F(RenderTest, SavedStateReproducesTheSameRender)
 {
     const auto first = run({ "--layout", "7.1.4", "--preset", "Rotating Cathedral", "--set", "tap1Time=700",

@@ -44,6 +44,10 @@ int run(const juce::StringArray& args)
     plugin->prepareToPlay(rate, options.block);
     const auto presetName = currentText(*findParameter(*plugin, "preset"));
     const auto modeName = currentText(*findParameter(*plugin, "mode"));
+    // Headphones acts on a stereo track only; elsewhere the choice is idle.
+    auto* output = findParameter(*plugin, "output");
+    const bool forHeadphones = layout.name == "stereo" && output != nullptr && currentText(*output) == "Headphones";
+    const juce::String listening = forHeadphones ? " | for headphones" : "";
 
     // An impulse alone is its own impulse response; any other input needs a
     // second run for the echogram.
@@ -61,7 +65,7 @@ int run(const juce::StringArray& args)
     wav.commit();
     plugin->releaseResources();
 
-    const auto title = layout.name + " | " + juce::String(rate, 0) + " Hz | " + modeName + " | " + presetName;
+    const auto title = layout.name + " | " + juce::String(rate, 0) + " Hz | " + modeName + " | " + presetName + listening;
     if (wantEchogram)
     {
         if (! outputIsResponse)
@@ -71,7 +75,7 @@ int run(const juce::StringArray& args)
     if (files.topview != juce::File())
         writePicture(drawTopView(describeTopView(*plugin, layout, "top view | " + title)), files.topview);
 
-    std::cout << layout.name << " | " << rate << " Hz | mode " << modeName << " | preset " << presetName << " | "
+    std::cout << layout.name << " | " << rate << " Hz | mode " << modeName << " | preset " << presetName << listening << " | "
               << input.source->describe() << " | " << juce::String((double) wav.count / rate, 2) << " s -> "
               << files.wav.getFullPathName() << " | " << wav.levels() << std::endl;
     return 0;
