@@ -98,6 +98,7 @@ EngineSettings randomSettings(std::mt19937& random, int mode)
     s.airAmount = pick(0.0, 1.0);
     s.lowCut = pick(20.0, 1000.0);
     s.highCut = pick(1000.0, 20000.0);
+    s.headphones = chance(0.5);
     if (chance(0.05))
         s.channels[0].time = s.dryWet = std::numeric_limits<double>::quiet_NaN();
     return s;
