@@ -71,34 +71,37 @@ struct DisplayState
         }
     }
 
-    // Copies the engine's end-of-block values; bypass goes last, so a reader
-    // that sees it also sees the meters it belongs with.
+    // Copies the engine's end-of-block values; bypass goes last, with
+    // release, so a reader that sees it also sees the meters it belongs
+    // with. Everything before it is stored relaxed: ordered stores on every
+    // field cost the audio thread a locked instruction each.
     void publish(const orvane::EngineDisplay& d, int outputChannels) noexcept
     {
+        constexpr auto relaxed = std::memory_order_relaxed;
         for (int c = 0; c < channels; ++c)
         {
-            inputPeakDb[c] = d.inputPeakDb[c];
-            outputPeakDb[c] = d.outputPeakDb[c];
-            wetPeakDb[c] = d.wetPeakDb[c];
-            wetShare[c] = d.wetShare[c];
+            inputPeakDb[c].store(d.inputPeakDb[c], relaxed);
+            outputPeakDb[c].store(d.outputPeakDb[c], relaxed);
+            wetPeakDb[c].store(d.wetPeakDb[c], relaxed);
+            wetShare[c].store(d.wetShare[c], relaxed);
         }
-        totalWetDb = d.totalWetDb;
-        wetPercent = d.wetPercent;
-        activeTaps = d.activeTaps;
-        activeParticles = d.activeParticles;
-        numChannels = outputChannels > 1 ? outputChannels : 1;
-        layoutKind = d.layoutKind;
-        mode = d.mode;
-        motionType = d.motionType;
-        sampleRate = (float) d.sampleRate;
-        wetKillActive = d.wetKillActive;
-        dopplerFreeActive = d.dopplerFreeActive;
-        wallSnapActive = d.wallSnapActive;
-        roomSizeMetres = (float) d.roomSizeMetres;
+        totalWetDb.store(d.totalWetDb, relaxed);
+        wetPercent.store(d.wetPercent, relaxed);
+        activeTaps.store(d.activeTaps, relaxed);
+        activeParticles.store(d.activeParticles, relaxed);
+        numChannels.store(outputChannels > 1 ? outputChannels : 1, relaxed);
+        layoutKind.store(d.layoutKind, relaxed);
+        mode.store(d.mode, relaxed);
+        motionType.store(d.motionType, relaxed);
+        sampleRate.store((float) d.sampleRate, relaxed);
+        wetKillActive.store(d.wetKillActive, relaxed);
+        dopplerFreeActive.store(d.dopplerFreeActive, relaxed);
+        wallSnapActive.store(d.wallSnapActive, relaxed);
+        roomSizeMetres.store((float) d.roomSizeMetres, relaxed);
         for (int t = 0; t < orvane::numTaps; ++t)
-            tapTimesMs[t] = (float) d.tapTimesMs[t];
+            tapTimesMs[t].store((float) d.tapTimesMs[t], relaxed);
         publishVoices(d);
-        bypassActive = d.bypassActive;
+        bypassActive.store(d.bypassActive, std::memory_order_release);
     }
 
     void publishVoices(const orvane::EngineDisplay& d) noexcept

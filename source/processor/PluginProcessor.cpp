@@ -45,6 +45,7 @@ void ZellwinOrvaneTavrineProcessor::prepareToPlay(double sampleRate, int maximum
     const int layoutKind = currentLayoutKind();
     engine.prepare(sampleRate, juce::jmax(maximumExpectedSamplesPerBlock, minimumEngineBlock),
                    (orvane::LayoutKind) layoutKind);
+    settingsSnapshot.forgetValues();
     engine.setSettings(makeEngineSettings());
     setLatencySamples(0);
     preparedSampleRate = engine.getSampleRate();
@@ -73,7 +74,8 @@ void ZellwinOrvaneTavrineProcessor::processBlock(juce::AudioBuffer<float>& buffe
         return;
 
     followHostTransport();
-    engine.setSettings(makeEngineSettings());
+    if (settingsSnapshot.valuesChanged())
+        engine.setSettings(makeEngineSettings());
     engine.process(buffer.getArrayOfWritePointers(), numOut, buffer.getNumSamples());
     publishDisplayState();
 }

@@ -1,5 +1,7 @@
 #include "SettingsSnapshot.h"
 
+#include <cstring>
+
 namespace
 {
 using Value = const std::atomic<float>*;
@@ -54,6 +56,27 @@ SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& tree)
     lowCut = value("lowCut");
     highCut = value("highCut");
     output = value("output");
+
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            if (auto* raw = tree.getRawParameterValue(ranged->paramID))
+                everyValue.push_back(raw);
+    lastValues.resize(everyValue.size());
+    currentValues.resize(everyValue.size());
+}
+
+bool SettingsSnapshot::valuesChanged() noexcept
+{
+    for (std::size_t i = 0; i < everyValue.size(); ++i)
+        currentValues[i] = everyValue[i]->load(std::memory_order_relaxed);
+    const auto bytes = currentValues.size() * sizeof(float);
+    // Bits, not values: a NaN differs from itself and would read as a change
+    // every block; a changed bit pattern is a change either way.
+    if (known && std::memcmp(currentValues.data(), lastValues.data(), bytes) == 0)
+        return false;
+    std::memcpy(lastValues.data(), currentValues.data(), bytes);
+    known = true;
+    return true;
 }
 
 orvane::EngineSettings SettingsSnapshot::make() const noexcept

@@ -6,6 +6,7 @@
 #include "ParamIds.h"
 
 #include <atomic>
+#include <vector>
 
 // The per-block copy of every parameter for the engine. Each id is resolved to
 // its atomic raw value once, when the processor is built, so the audio thread
@@ -17,8 +18,19 @@ public:
 
     orvane::EngineSettings make() const noexcept;
 
+    // Whether any parameter moved since the last call (the first call, and
+    // the first after forgetValues, say yes). Reads every raw value once and
+    // compares their bits: far cheaper than building and handing over a
+    // whole settings object on every block while nothing moves.
+    bool valuesChanged() noexcept;
+    void forgetValues() noexcept { known = false; }
+
 private:
     using Value = const std::atomic<float>*;
+
+    std::vector<Value> everyValue;
+    std::vector<float> lastValues, currentValues;
+    bool known = false;
 
     struct ChannelValues { Value fields[ParamIds::numChannelFields] {}; };
     struct TapValues { Value fields[ParamIds::numTapFields] {}; };

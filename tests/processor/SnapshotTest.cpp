@@ -62,3 +62,34 @@ TEST_F(SnapshotTest, PrepareSizesTheEngineAndPublishesTheLayout)
     processor.processBlock(empty, midi);
     EXPECT_EQ(processor.displayState.inputPeakDb[0].load(), -200.0f);
 }
+
+// The engine gets new settings on the block after any value moves, however it
+// moved (here straight into the raw value, as no control would), and a
+// prepare hands them over afresh.
+TEST_F(SnapshotTest, EveryMovedValueReachesTheEngineOnTheNextBlock)
+{
+    processor.prepareToPlay(48000.0, 64);
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    auto block = [&] {
+        buffer.clear();
+        processor.processBlock(buffer, midi);
+        return processor.engine.currentSettings();
+    };
+    EXPECT_DOUBLE_EQ(block().dryWet, 35.0);
+    setRaw("dryWet", 61.0f);
+    EXPECT_DOUBLE_EQ(block().dryWet, 61.0);
+    setRaw("ch12Time", 1234.0f);
+    EXPECT_DOUBLE_EQ(block().channels[11].time, 1234.0);
+    setRaw("output", 1.0f);
+    EXPECT_TRUE(block().headphones);
+    EXPECT_TRUE(block().headphones) << "a block with nothing moved keeps what the engine has";
+
+    // A value that is not a number reads as a change every block, and the
+    // engine holds its default for it.
+    setRaw("dryWet", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_DOUBLE_EQ(block().dryWet, 100.0);
+    EXPECT_DOUBLE_EQ(block().dryWet, 100.0);
+    setRaw("dryWet", 20.0f);
+    EXPECT_DOUBLE_EQ(block().dryWet, 20.0);
+}
