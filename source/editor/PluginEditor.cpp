@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "Layouts.h"
 #include "Parameters.h"
 #include "Readouts.h"
 #include "TopView.h"
@@ -32,6 +33,7 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
       tempoSyncToggle(parameters, "tempoSync", "TEMPO SYNC", "ink"),
       linkAllToggle(parameters, "linkAll", "LINK ALL", "ink"),
       lfeBypassToggle(parameters, "lfeBypass", "LFE BYPASS", "ink"),
+      headphonesToggle(parameters, "output", "HEADPHONES", "ink"),
       mixKnob(parameters, "dryWet", "Mix", {}),
       outputKnob(parameters, "outputGain", "Output", {}),
       airKnob(parameters, "airAmount", "Air", {}),
@@ -96,6 +98,7 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
 
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &wetKillToggle, &dopplerFreeToggle, &wallSnapToggle, &tempoSyncToggle, &linkAllToggle, &lfeBypassToggle,
+             &headphonesToggle,
              &mixKnob, &outputKnob, &airKnob, &lowCutKnob, &highCutKnob, &roomSizeKnob, &bpmKnob, &swingKnob,
              &motionSegment })
         addAndMakeVisible(c);
@@ -116,6 +119,8 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
     }
     for (auto* component : particleControls())
         addChildComponent(component);
+
+    readLayout();
 
     setResizable(false, false);
     setOpaque(true);
@@ -245,6 +250,7 @@ void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
         swingKnob.setBounds(1000, 600, 96, 104);
         linkAllToggle.setBounds(1108, 606, 84, 26);
         lfeBypassToggle.setBounds(1108, 642, 84, 26);
+        headphonesToggle.setBounds(1108, 678, 84, 26);
         return;
     }
     if (! synced)
@@ -256,6 +262,7 @@ void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
         swingKnob.setBounds(878, 88, 80, 90);
         linkAllToggle.setBounds(850, 314, 104, 26);
         lfeBypassToggle.setBounds(850, 348, 104, 26);
+        headphonesToggle.setBounds(850, 382, 104, 26);
         return;
     }
     for (int i = 0; i < 6; ++i)
@@ -264,6 +271,7 @@ void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
     swingKnob.setBounds(262 + 76 * 7, 306, 74, 104);
     linkAllToggle.setBounds(870, 314, 84, 26);
     lfeBypassToggle.setBounds(870, 348, 84, 26);
+    headphonesToggle.setBounds(870, 382, 84, 26);
 }
 
 void ZellwinOrvaneTavrineEditor::updateTempoKnobs()
@@ -293,10 +301,27 @@ void ZellwinOrvaneTavrineEditor::timerCallback()
     refreshFromProcessor();
 }
 
-void ZellwinOrvaneTavrineEditor::refreshFromProcessor()
+// The host may change the track's layout while the window is open, so this
+// runs on every tick as well as when the window opens.
+void ZellwinOrvaneTavrineEditor::readLayout()
 {
     snapshot.numChannels = juce::jmax(1, processor.outputChannelCount());
     snapshot.layoutKind = processor.currentLayoutKind();
+    updateHeadphonesToggle();
+}
+
+// Only a stereo track renders for headphones; on any other layout the choice
+// is kept but has no effect, so the switch says so by being greyed out.
+void ZellwinOrvaneTavrineEditor::updateHeadphonesToggle()
+{
+    const bool stereo = snapshot.layoutKind == orvane::stereo;
+    if (headphonesToggle.isEnabled() != stereo)
+        headphonesToggle.setEnabled(stereo);
+}
+
+void ZellwinOrvaneTavrineEditor::refreshFromProcessor()
+{
+    readLayout();
     snapshot.copyFrom(processor.displayState);
 
     const int m = juce::roundToInt(raw("mode"));

@@ -70,6 +70,8 @@ private:
     juce::Colour accent() const noexcept { return lookAndFeel.getAccent(); }
     void updateTempoKnobs();
     void layOutKnobRow(bool synced);
+    void readLayout();
+    void updateHeadphonesToggle();
     juce::uint64 frameKey() const noexcept;
 
     void paintReadoutLines(juce::Graphics&) const;
@@ -101,6 +103,9 @@ public:
     zwui::Toggle tempoSyncToggle;
     zwui::Toggle linkAllToggle;
     zwui::Toggle lfeBypassToggle;
+    // The Output choice: lit for Headphones, greyed out off a stereo track,
+    // where the engine always plays to the speakers.
+    zwui::Toggle headphonesToggle;
 
     zwui::Knob mixKnob;
     zwui::Knob outputKnob;

@@ -4,8 +4,10 @@
 #include "Layouts.h"
 #include "ParamIds.h"
 #include "PluginEditor.h"
+#include "Readouts.h"
 #include "zwui.h"
 
+#include <array>
 #include <cmath>
 
 namespace topview
@@ -55,8 +57,9 @@ void paintEchoGlows(juce::Graphics& g, juce::Point<float> c, float r, const Disp
             continue;
         const auto p = onPlan(c, speaker.azimuth, speaker.elevation, r);
         const float radius = 5.0f + 9.0f * level;
-        // A light halo, so the speaker's name stays readable over it, with a
-        // firm ring whose size reads as the level.
+        // A light halo with a firm ring whose size reads as the level. On
+        // headphones the stereo pair's levels light the virtual front left
+        // and right, which stand where the pair would.
         g.setColour(accent.withAlpha(0.08f + 0.22f * level));
         g.fillEllipse(p.x - radius, p.y - radius, 2.0f * radius, 2.0f * radius);
         g.setColour(accent.withAlpha(0.55f + 0.45f * level));
@@ -64,10 +67,47 @@ void paintEchoGlows(juce::Graphics& g, juce::Point<float> c, float r, const Disp
     }
 }
 
-void paintSpeakers(juce::Graphics& g, juce::Point<float> c, float r, const DisplaySnapshot& s)
+// A speaker's name hangs under its dot. The names are drawn last, each on a
+// tag of paper, so that no glow, ring or neighbouring dot runs through the
+// letters.
+struct SpeakerLabel
 {
-    g.setFont(zwui::figureFont(10.5f));
-    const int speakers = juce::jmax(1, s.numChannels);
+    const char* name = "";
+    juce::Point<float> dot;
+    juce::Colour colour;
+};
+
+struct SpeakerLabels
+{
+    std::array<SpeakerLabel, orvane::maxChannels> items {};
+    int count = 0;
+
+    void add(const char* name, juce::Point<float> dot, juce::Colour colour) noexcept
+    {
+        if (count < (int) items.size())
+            items[(size_t) count++] = { name, dot, colour };
+    }
+};
+
+void paintLabels(juce::Graphics& g, const SpeakerLabels& labels)
+{
+    const auto font = zwui::figureFont(10.5f);
+    g.setFont(font);
+    for (int i = 0; i < labels.count; ++i)
+    {
+        const auto& label = labels.items[(size_t) i];
+        const auto box = juce::Rectangle<float>(label.dot.x - 18.0f, label.dot.y + 4.0f, 36.0f, 13.0f);
+        const float width = juce::GlyphArrangement::getStringWidth(font, label.name);
+        g.setColour(zwui::palette::paper);
+        g.fillRoundedRectangle(juce::Rectangle<float>(width + 4.0f, 11.0f).withCentre(box.getCentre()), 2.0f);
+        g.setColour(label.colour);
+        g.drawText(label.name, box, juce::Justification::centred, false);
+    }
+}
+
+void paintSpeakers(juce::Graphics& g, juce::Point<float> c, float r, const DisplaySnapshot& s, SpeakerLabels& labels)
+{
+    const int speakers = juce::jlimit(1, orvane::maxChannels, s.numChannels);
     for (int i = 0; i < speakers; ++i)
     {
         const auto speaker = orvane::speakerPosition(s.layoutKind, i);
@@ -78,16 +118,60 @@ void paintSpeakers(juce::Graphics& g, juce::Point<float> c, float r, const Displ
             // never covers the speaker it shares an azimuth with.
             g.setColour(zwui::palette::rule);
             g.fillRect(c.x - 3.0f, c.y - 3.0f, 6.0f, 6.0f);
-            g.drawText(name, juce::Rectangle<float>(c.x - 18.0f, c.y + 4.0f, 36.0f, 13.0f),
-                       juce::Justification::centred, false);
+            labels.add(name, c, zwui::palette::rule);
             continue;
         }
         const auto p = onPlan(c, speaker.azimuth, speaker.elevation, r);
         g.setColour(zwui::palette::ink);
         g.fillEllipse(p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f);
-        g.drawText(name, juce::Rectangle<float>(p.x - 18.0f, p.y + 4.0f, 36.0f, 13.0f),
-                   juce::Justification::centred, false);
+        labels.add(name, p, zwui::palette::ink);
     }
+}
+
+// The speakers a headphone track is rendered through: hollow and faint,
+// since none of them stands in the room. The LFE is left out; it has no
+// direction and the head stands where its mark would.
+void paintVirtualSpeakers(juce::Graphics& g, juce::Point<float> c, float r, SpeakerLabels& labels)
+{
+    constexpr auto layout = orvane::surround714;
+    for (int i = 0; i < orvane::channelCount(layout); ++i)
+    {
+        const auto speaker = orvane::speakerPosition(layout, i);
+        if (! speaker.positional)
+            continue;
+        const auto p = onPlan(c, speaker.azimuth, speaker.elevation, r);
+        g.setColour(zwui::palette::ink.withAlpha(0.12f));
+        g.fillEllipse(p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f);
+        g.setColour(zwui::palette::ink.withAlpha(0.4f));
+        g.drawEllipse(p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f, 1.0f);
+        labels.add(orvane::channelName(layout, i), p, zwui::palette::inkSoft.withAlpha(0.6f));
+    }
+}
+
+// Seen from above: ears either side and the nose towards azimuth 0.
+void paintListenerHead(juce::Graphics& g, juce::Point<float> c, float radius)
+{
+    juce::Path nose;
+    nose.addTriangle(c.x - 0.45f * radius, c.y - 0.75f * radius, c.x + 0.45f * radius, c.y - 0.75f * radius, c.x,
+                     c.y - 1.6f * radius);
+    g.setColour(zwui::palette::ink);
+    g.fillPath(nose);
+
+    const auto disc = [c](float dx, float rr) {
+        return juce::Rectangle<float>(2.0f * rr, 2.0f * rr).withCentre({ c.x + dx, c.y });
+    };
+    for (const float side : { -1.0f, 1.0f })
+    {
+        const auto ear = disc(side * radius, 0.32f * radius);
+        g.setColour(zwui::palette::paper);
+        g.fillEllipse(ear);
+        g.setColour(zwui::palette::ink);
+        g.drawEllipse(ear, 1.2f);
+    }
+    g.setColour(zwui::palette::paper);
+    g.fillEllipse(disc(0.0f, radius));
+    g.setColour(zwui::palette::ink);
+    g.drawEllipse(disc(0.0f, radius), 1.4f);
 }
 
 void paintSelectedTap(juce::Graphics& g, juce::Point<float> c, juce::Point<float> tap, int number, juce::Colour accent)
@@ -164,6 +248,11 @@ juce::Point<float> onPlan(juce::Point<float> centre, float azimuthDegrees, float
     return { centre.x + std::sin(a) * reach, centre.y - std::cos(a) * reach };
 }
 
+float headRadius(juce::Rectangle<float> area) noexcept
+{
+    return juce::jlimit(7.0f, 11.0f, 0.11f * ringRadius(area));
+}
+
 juce::Rectangle<float> paintedArea(juce::Rectangle<float> area) noexcept
 {
     return area.withTop(area.getY() - 3.0f).expanded(2.0f);
@@ -176,12 +265,24 @@ void paint(juce::Graphics& g, juce::Rectangle<float> area, const TopViewScene& s
     const float r = ringRadius(area);
 
     paintRings(g, c, r);
-    zwui::drawCaption(g, "top view", { area.getX(), area.getY() - 2.0f, area.getWidth(), 14.0f },
+    const juce::String caption = scene.headphones ? "top view  " + readouts::dot() + "  headphones, virtual 7.1.4"
+                                                  : juce::String("top view");
+    zwui::drawCaption(g, caption, { area.getX(), area.getY() - 2.0f, area.getWidth(), 14.0f },
                       juce::Justification::centredLeft, zwui::palette::inkSoft, 10.5f);
 
     if (scene.page == channelsPage)
         paintEchoGlows(g, c, r, *scene.snapshot, scene.accent);
-    paintSpeakers(g, c, r, *scene.snapshot);
+    SpeakerLabels labels;
+    if (scene.headphones)
+    {
+        paintVirtualSpeakers(g, c, r, labels);
+        paintListenerHead(g, c, headRadius(area));
+    }
+    else
+    {
+        paintSpeakers(g, c, r, *scene.snapshot, labels);
+    }
+    paintLabels(g, labels);
 
     if (scene.page == tapsPage)
         paintTaps(g, c, r, scene);
@@ -202,5 +303,6 @@ void ZellwinOrvaneTavrineEditor::paintTopView(juce::Graphics& g, juce::Rectangle
     scene.selectedAzimuth = raw(ParamIds::tapId(selectedTap, ParamIds::TapField::Azimuth));
     scene.selectedElevation = raw(ParamIds::tapId(selectedTap, ParamIds::TapField::Elevation));
     scene.accent = accent();
+    scene.headphones = snapshot.layoutKind == orvane::stereo && juce::roundToInt(raw("output")) == 1;
     topview::paint(g, area, scene);
 }

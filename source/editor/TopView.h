@@ -19,6 +19,10 @@ struct TopViewScene
     float selectedAzimuth = 0.0f;
     float selectedElevation = 0.0f;
     juce::Colour accent;
+    // A stereo track played on headphones: the listener's head at the centre
+    // and the virtual 7.1.4 set the echoes are rendered through, faint, in
+    // place of the stereo pair.
+    bool headphones = false;
 };
 
 namespace topview
@@ -31,6 +35,10 @@ float ringRadius(juce::Rectangle<float> area) noexcept;
 // right; higher sources are drawn nearer the listener.
 juce::Point<float> onPlan(juce::Point<float> centre, float azimuthDegrees, float elevationDegrees,
                           float radius) noexcept;
+
+// The listener's head drawn on headphones, centred in the area; its nose
+// points ahead, up.
+float headRadius(juce::Rectangle<float> area) noexcept;
 
 // Everything the drawing may touch, for repainting the view alone.
 juce::Rectangle<float> paintedArea(juce::Rectangle<float> area) noexcept;

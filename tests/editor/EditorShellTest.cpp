@@ -122,6 +122,7 @@ TEST_F(EditorTest, ShellControlsStandWhereTheLayoutPutsThem)
         { "Swing", [](Editor& e) -> juce::Component* { return &e.swingKnob; }, { 794, 306, 74, 104 }, { 1000, 600, 96, 104 } },
         { "LINK ALL", [](Editor& e) -> juce::Component* { return &e.linkAllToggle; }, { 870, 314, 84, 26 }, { 1108, 606, 84, 26 } },
         { "LFE BYPASS", [](Editor& e) -> juce::Component* { return &e.lfeBypassToggle; }, { 870, 348, 84, 26 }, { 1108, 642, 84, 26 } },
+        { "HEADPHONES", [](Editor& e) -> juce::Component* { return &e.headphonesToggle; }, { 870, 382, 84, 26 }, { 1108, 678, 84, 26 } },
     };
 
     // With tempo sync on, the compact knob row closes up to take BPM and
@@ -149,6 +150,7 @@ TEST_F(EditorTest, ShellControlsStandWhereTheLayoutPutsThem)
     EXPECT_EQ(ed.roomSizeKnob.getBounds(), R(752, 306, 92, 104));
     EXPECT_EQ(ed.linkAllToggle.getBounds(), R(850, 314, 104, 26));
     EXPECT_EQ(ed.lfeBypassToggle.getBounds(), R(850, 348, 104, 26));
+    EXPECT_EQ(ed.headphonesToggle.getBounds(), R(850, 382, 104, 26));
     EXPECT_FALSE(ed.bpmKnob.isVisible());
 }
 

@@ -1,7 +1,8 @@
 // Nothing in the window overprints anything else: in every page, size and
-// layout, with tempo sync, wall snap and the wet kill on and off, every
-// visible control and every text the window draws keeps to its own place and
-// stays inside the window. Texts are measured by their ink.
+// layout, with tempo sync, wall snap and the wet kill on and off, and with
+// the output on headphones, every visible control and every text the window
+// draws keeps to its own place and stays inside the window. Texts are
+// measured by their ink.
 #include "EditorTestSupport.h"
 #include "InkRecorder.h"
 
@@ -66,12 +67,14 @@ struct Row
     bool detail;
     int page;
     bool synced, snapped, killed;
+    bool headphones = false;
 
     juce::String name() const
     {
         const char* pages[] { "channels", "taps", "particles" };
         return edtest::layoutLabel(layout) + (detail ? "-detail-" : "-compact-") + pages[page]
-               + (synced ? "-sync" : "") + (snapped ? "-snap" : "") + (killed ? "-kill" : "");
+               + (synced ? "-sync" : "") + (snapped ? "-snap" : "") + (killed ? "-kill" : "")
+               + (headphones ? "-headphones" : "");
     }
 };
 
@@ -83,6 +86,14 @@ std::vector<Row> table()
             for (int flags = 0; flags < 8; ++flags)
                 for (int page = 0; page < 3; ++page)
                     rows.push_back({ layout, detail, page, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0 });
+    // Headphones change the top view (the head, the virtual 7.1.4 set and a
+    // longer caption) on stereo, and nothing but the switch elsewhere; the
+    // other switches all off and all on bracket what can stand near them.
+    for (int layout : { 1, 2, 5 })
+        for (bool detail : { false, true })
+            for (bool on : { false, true })
+                for (int page = 0; page < 3; ++page)
+                    rows.push_back({ layout, detail, page, on, on, on, true });
     return rows;
 }
 } // namespace
@@ -90,7 +101,7 @@ std::vector<Row> table()
 TEST_F(EditorTest, NothingOverprintsInAnyPageSizeLayoutOrSwitchSetting)
 {
     const auto rows = table();
-    ASSERT_EQ(rows.size(), 144u);
+    ASSERT_EQ(rows.size(), 180u);
     const auto folder = juce::File(EDITOR_PICTURE_DIR).getChildFile("overlap");
     int lastLayout = -1;
     for (const auto& row : rows)
@@ -109,6 +120,7 @@ TEST_F(EditorTest, NothingOverprintsInAnyPageSizeLayoutOrSwitchSetting)
         setPlain("tempoSync", row.synced ? 1.0f : 0.0f);
         setPlain("wallSnap", row.snapped ? 1.0f : 0.0f);
         setPlain("kill", row.killed ? 1.0f : 0.0f);
+        setPlain("output", row.headphones ? 1.0f : 0.0f);
         if (ed.isDetail() != row.detail)
             ed.setDetail(row.detail);
         ed.selectPage(row.page);
