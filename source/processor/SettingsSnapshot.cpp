@@ -1,7 +1,5 @@
 #include "SettingsSnapshot.h"
 
-#include <cstring>
-
 namespace
 {
 using Value = const std::atomic<float>*;
@@ -15,7 +13,7 @@ int truncated(Value v) noexcept { return (int) read(v); }
 int choiceIndex(Value v, int last) noexcept { return juce::jlimit(0, last, (int) read(v)); }
 } // namespace
 
-SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& tree)
+SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& tree) : processor(tree.processor)
 {
     auto value = [&tree](const char* id) -> Value { return tree.getRawParameterValue(id); };
 
@@ -57,24 +55,21 @@ SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& tree)
     highCut = value("highCut");
     output = value("output");
 
-    for (auto* parameter : tree.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
-            if (auto* raw = tree.getRawParameterValue(ranged->paramID))
-                everyValue.push_back(raw);
-    lastValues.resize(everyValue.size());
-    currentValues.resize(everyValue.size());
+    processor.addListener(&changes);
+}
+
+SettingsSnapshot::~SettingsSnapshot()
+{
+    processor.removeListener(&changes);
 }
 
 bool SettingsSnapshot::valuesChanged() noexcept
 {
-    for (std::size_t i = 0; i < everyValue.size(); ++i)
-        currentValues[i] = everyValue[i]->load(std::memory_order_relaxed);
-    const auto bytes = currentValues.size() * sizeof(float);
-    // Bits, not values: a NaN differs from itself and would read as a change
-    // every block; a changed bit pattern is a change either way.
-    if (known && std::memcmp(currentValues.data(), lastValues.data(), bytes) == 0)
+    // A change counted after this load is seen on the next block.
+    const unsigned count = changes.count.load(std::memory_order_acquire);
+    if (known && count == seenChanges)
         return false;
-    std::memcpy(lastValues.data(), currentValues.data(), bytes);
+    seenChanges = count;
     known = true;
     return true;
 }

@@ -6,7 +6,6 @@
 #include "ParamIds.h"
 
 #include <atomic>
-#include <vector>
 
 // The per-block copy of every parameter for the engine. Each id is resolved to
 // its atomic raw value once, when the processor is built, so the audio thread
@@ -15,21 +14,37 @@ class SettingsSnapshot
 {
 public:
     explicit SettingsSnapshot(juce::AudioProcessorValueTreeState& tree);
+    ~SettingsSnapshot();
+    SettingsSnapshot(const SettingsSnapshot&) = delete;
+    SettingsSnapshot& operator=(const SettingsSnapshot&) = delete;
 
     orvane::EngineSettings make() const noexcept;
 
     // Whether any parameter moved since the last call (the first call, and
-    // the first after forgetValues, say yes). Reads every raw value once and
-    // compares their bits: far cheaper than building and handing over a
-    // whole settings object on every block while nothing moves.
+    // the first after forgetValues, say yes): far cheaper than building and
+    // handing over a whole settings object on every block while nothing
+    // moves. Every change of a parameter's value, from the host, the editor,
+    // a state or a preset, is told to the processor's listeners, after the
+    // parameter's own listeners have stored the raw value.
     bool valuesChanged() noexcept;
     void forgetValues() noexcept { known = false; }
 
 private:
     using Value = const std::atomic<float>*;
 
-    std::vector<Value> everyValue;
-    std::vector<float> lastValues, currentValues;
+    struct ChangeCount final : juce::AudioProcessorListener
+    {
+        std::atomic<unsigned> count { 0 };
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override
+        {
+            count.fetch_add(1, std::memory_order_release);
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    juce::AudioProcessor& processor;
+    ChangeCount changes;
+    unsigned seenChanges = 0;
     bool known = false;
 
     struct ChannelValues { Value fields[ParamIds::numChannelFields] {}; };

@@ -63,9 +63,8 @@ TEST_F(SnapshotTest, PrepareSizesTheEngineAndPublishesTheLayout)
     EXPECT_EQ(processor.displayState.inputPeakDb[0].load(), -200.0f);
 }
 
-// The engine gets new settings on the block after any value moves, however it
-// moved (here straight into the raw value, as no control would), and a
-// prepare hands them over afresh.
+// The engine gets new settings on the block after any value moves, whoever
+// moved it, and only then; a prepare hands them over afresh.
 TEST_F(SnapshotTest, EveryMovedValueReachesTheEngineOnTheNextBlock)
 {
     processor.prepareToPlay(48000.0, 64);
@@ -77,19 +76,24 @@ TEST_F(SnapshotTest, EveryMovedValueReachesTheEngineOnTheNextBlock)
         return processor.engine.currentSettings();
     };
     EXPECT_DOUBLE_EQ(block().dryWet, 35.0);
-    setRaw("dryWet", 61.0f);
+    setPlain("dryWet", 61.0f);
     EXPECT_DOUBLE_EQ(block().dryWet, 61.0);
-    setRaw("ch12Time", 1234.0f);
+    param("ch12Time").setValueNotifyingHost(param("ch12Time").convertTo0to1(1234.0f));
     EXPECT_DOUBLE_EQ(block().channels[11].time, 1234.0);
-    setRaw("output", 1.0f);
+    setPlain("output", 1.0f);
     EXPECT_TRUE(block().headphones);
-    EXPECT_TRUE(block().headphones) << "a block with nothing moved keeps what the engine has";
 
-    // A value that is not a number reads as a change every block, and the
-    // engine holds its default for it.
-    setRaw("dryWet", std::numeric_limits<float>::quiet_NaN());
-    EXPECT_DOUBLE_EQ(block().dryWet, 100.0);
-    EXPECT_DOUBLE_EQ(block().dryWet, 100.0);
-    setRaw("dryWet", 20.0f);
-    EXPECT_DOUBLE_EQ(block().dryWet, 20.0);
+    // A raw value no listener heard of (no control writes one) waits for the
+    // next change, or the next prepare.
+    setRaw("roomSize", 20.0f);
+    EXPECT_DOUBLE_EQ(block().roomSize, 12.0) << "nothing moved as far as the tree knows";
+    processor.prepareToPlay(48000.0, 64);
+    EXPECT_DOUBLE_EQ(block().roomSize, 20.0);
+
+    // A state brings its values to the engine like any other change.
+    const auto saved = save();
+    setPlain("dryWet", 10.0f);
+    EXPECT_DOUBLE_EQ(block().dryWet, 10.0);
+    processor.setStateInformation(saved.getData(), (int) saved.getSize());
+    EXPECT_DOUBLE_EQ(block().dryWet, 61.0);
 }
