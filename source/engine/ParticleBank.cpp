@@ -18,6 +18,7 @@ constexpr double silentParticleGain = 1e-6;
 void ParticleBank::prepare(double sampleRate)
 {
     line.prepare(sampleRate, lineSeconds);
+    settledReads.forgetAll();
     lineFilter.prepare(sampleRate);
     for (int k = 0; k < maxParticles; ++k)
     {
@@ -42,6 +43,7 @@ void ParticleBank::prepare(double sampleRate)
 void ParticleBank::reset() noexcept
 {
     line.clear();
+    settledReads.forgetAll();
     lineFilter.clear();
 }
 
