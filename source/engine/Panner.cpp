@@ -64,6 +64,15 @@ void copyRing(const std::array<PanSpeaker, maxChannels>& speakers, int count, Pa
         ring.nextChannel[i] = speakers[(i + 1) % count].channel;
     }
 }
+
+// The products in the order the law multiplies them, so the dot product
+// rounds exactly as when it worked them out for every source.
+Panner::SpeakerDirection directionOf(const SpeakerPosition& p) noexcept
+{
+    const double az = p.azimuth * degreesToRadians;
+    const double el = p.elevation * degreesToRadians;
+    return { p.positional, std::sin(az) * std::cos(el), std::cos(az) * std::cos(el), std::sin(el) };
+}
 } // namespace
 
 void Panner::prepare(int kind) noexcept
@@ -80,6 +89,7 @@ void Panner::prepare(int kind) noexcept
     for (int c = 0; c < numChannels; ++c)
     {
         const auto p = speakerPosition(kind, c);
+        directions[static_cast<std::size_t>(c)] = directionOf(p);
         if (! p.positional)
             continue;
         const PanSpeaker s { c, static_cast<double>(p.azimuth) };
@@ -299,13 +309,11 @@ void Panner::directionalPan(double azimuth, double elevation, PanGains& gains) c
     double sum = 0.0;
     for (int c = 0; c < numChannels; ++c)
     {
-        const auto p = speakerPosition(layoutKind, c);
-        if (! p.positional)
+        const auto& speaker = directions[static_cast<std::size_t>(c)];
+        if (! speaker.positional)
             continue;
-        const double azc = p.azimuth * degreesToRadians;
-        const double elc = p.elevation * degreesToRadians;
         // Cosine of the angle between source and speaker.
-        const double dot = std::sin(azc) * std::cos(elc) * sx + std::cos(azc) * std::cos(elc) * sy + std::sin(elc) * sz;
+        const double dot = speaker.x * sx + speaker.y * sy + speaker.z * sz;
         if (dot > 0.0)
         {
             const double d2 = dot * dot;

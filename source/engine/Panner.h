@@ -76,6 +76,14 @@ public:
     // The law for layouts without a ring: each speaker weighted by the fourth
     // power of the cosine of its angle to the source.
     void directionalPan(double azimuth, double elevation, PanGains& gains) const noexcept;
+    // Each speaker's unit vector (x right, y ahead, z up), worked out once
+    // per layout: the law needs only its dot product with the source's.
+    struct SpeakerDirection
+    {
+        bool positional = false;
+        double x = 0.0, y = 0.0, z = 0.0;
+    };
+    std::array<SpeakerDirection, maxChannels> directions {};
 
     // Scales to a sum of squares of 1 unless the gains are (nearly) silent.
     static void normalisePower(PanGains& gains) noexcept;
