@@ -7,9 +7,10 @@
 
 #include <atomic>
 
-// The per-block copy of every parameter for the engine. Each id is resolved to
+// The copy of every parameter the engine plays with. Each id is resolved to
 // its atomic raw value once, when the processor is built, so the audio thread
-// reads every parameter's atomic once per block and never builds or hashes a string.
+// never builds or hashes a string; it makes a copy only on a block after a
+// value moved (valuesChanged).
 class SettingsSnapshot
 {
 public:
