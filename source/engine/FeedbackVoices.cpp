@@ -21,6 +21,7 @@ void FeedbackVoices<Voices>::prepare(double sampleRate, Times times)
         feedback[v].prepare(sampleRate, times.feedbackSeconds);
         readers[v].snapTo(1.0);
     }
+    steadyReads.forgetAll();
 }
 
 template <int Voices>
@@ -78,7 +79,7 @@ void FeedbackVoices<Voices>::readSteady(int v, const ChunkIo& io, FeedbackScratc
 {
     // A steady voice's reader stands where steadyReadDelay left it.
     const DelayLine& line = lines[v];
-    const FixedRead read = fixedReadAt(line, line.nextWriteIndex(), readers[v].position, 1.0);
+    const auto read = steadyReads.read(v, line, line.nextWriteIndex(), readers[v].position, 1.0);
     io.kernels.readFixed(read.x, read.w, scratch.echo[v], io.n);
     io.kernels.scale(scratch.echo[v], static_cast<float>(flushTiny(gain[v].current)), voiced, io.n);
 }

@@ -9,6 +9,7 @@
 #include "DelayLine.h"
 #include "DopplerFreeReader.h"
 #include "Filters.h"
+#include "FixedRead.h"
 #include "Realtime.h"
 #include "Smoother.h"
 
@@ -70,6 +71,7 @@ private:
         perSample, // its reads reach this chunk's writes: read, filter, write in turn
     };
     Path pathOf(int v, const ChunkIo& io) noexcept ORVANE_NONBLOCKING;
+    KeptReads<Voices> steadyReads;
     void readSteady(int v, const ChunkIo& io, FeedbackScratch& scratch, float* voiced) noexcept ORVANE_NONBLOCKING;
     void readMoving(int v, const ChunkIo& io, FeedbackScratch& scratch, float* voiced) noexcept ORVANE_NONBLOCKING;
     void runPerSample(int v, const float* input, const ChunkIo& io, float* voiced) noexcept ORVANE_NONBLOCKING;

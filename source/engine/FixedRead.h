@@ -35,4 +35,47 @@ inline FixedRead fixedReadAt(const DelayLine& line, int writeIndex, double delay
     return r;
 }
 
+// The reads of voices whose delay stands still, kept for as long as it does:
+// the weights depend only on the delay's fraction and the voice's scale, and
+// the first line sample read stays the same distance behind the write. Each
+// voice's read is worked out again only when its delay or scale moves, not
+// in every chunk. The distance is taken modulo the line's size: forget
+// everything when the lines are sized again.
+template <int Voices>
+struct KeptReads
+{
+    double delay[Voices] {};
+    double scale[Voices] {};
+    int back[Voices] {};
+    float weights[Voices][4] {};
+
+    KeptReads() noexcept { forgetAll(); }
+    void forgetAll() noexcept
+    {
+        for (double& d : delay)
+            d = -1.0; // no delay reads less than one sample back
+    }
+
+    // The read of DelayLine::readBehind(writeIndex + s, d) times `s`, as
+    // fixedReadAt gives it: the first line sample and the four weights.
+    struct Read
+    {
+        const float* x;
+        const float* w;
+    };
+    Read read(int v, const DelayLine& line, int writeIndex, double d, double s) noexcept
+    {
+        if (d != delay[v] || s != scale[v])
+        {
+            const FixedRead fresh = fixedReadAt(line, writeIndex, d, s);
+            delay[v] = d;
+            scale[v] = s;
+            back[v] = writeIndex - static_cast<int>(fresh.x - line.contiguousFrom(0));
+            for (int i = 0; i < 4; ++i)
+                weights[v][i] = fresh.w[i];
+        }
+        return { line.contiguousFrom((writeIndex - back[v]) & line.view().mask), weights[v] };
+    }
+};
+
 } // namespace orvane

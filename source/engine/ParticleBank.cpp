@@ -43,7 +43,6 @@ void ParticleBank::prepare(double sampleRate)
 void ParticleBank::reset() noexcept
 {
     line.clear();
-    settledReads.forgetAll();
     lineFilter.clear();
 }
 

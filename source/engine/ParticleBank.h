@@ -1,12 +1,11 @@
 #pragma once
 
-#include <algorithm>
-
 #include "Chunk.h"
 #include "ChunkSources.h"
 #include "DelayLine.h"
 #include "DopplerFreeReader.h"
 #include "EngineDisplay.h"
+#include "FixedRead.h"
 #include "Filters.h"
 #include "ParticleCloud.h"
 #include "Realtime.h"
@@ -17,7 +16,6 @@
 namespace orvane
 {
 
-struct FixedRead;
 struct ChunkRamps;
 
 // The particles mode's voices: up to a hundred read heads on one shared line,
@@ -43,9 +41,8 @@ private:
     // vector kernels; otherwise the chunk runs sample by sample.
     bool readsPrecedeChunk(int n) const noexcept ORVANE_NONBLOCKING;
     void runPerSample(const ChunkIo& io, const RoutingSources& routing) noexcept ORVANE_NONBLOCKING;
-    // The weights a settled particle reads with (null when it moves), and
-    // the first line sample they apply to.
-    const float* settledRead(int k, int writeIndex, const float*& x, bool dopplerFree) noexcept ORVANE_NONBLOCKING;
+    using SettledRead = KeptReads<maxParticles>::Read;
+    bool settledRead(int k, int writeIndex, SettledRead& read, bool dopplerFree) noexcept ORVANE_NONBLOCKING;
     void renderAndMix(int k, int writeIndex, const ChunkIo& io, ChunkRamps& ramps) noexcept ORVANE_NONBLOCKING;
     const float* crossfadeReads(int k, int writeIndex, int n, FixedRead& previous, FixedRead& current) noexcept
         ORVANE_NONBLOCKING;
@@ -70,18 +67,8 @@ private:
     unsigned char runningParticles[maxParticles] {};
     int numRunning = 0;
 
-    // A settled particle's read, kept for as long as its delay and gain
-    // stand still: the weights depend only on the delay's fraction, and the
-    // first line sample read stays `back` samples behind the write.
-    struct SettledReads
-    {
-        double delay[maxParticles] {};
-        double gain[maxParticles] {};
-        int back[maxParticles] {};
-        float weights[maxParticles][4] {};
-        void forget(int k) noexcept { delay[k] = -1.0; } // no delay is below 1
-        void forgetAll() noexcept { std::fill(std::begin(delay), std::end(delay), -1.0); }
-    } settledReads;
+    // A settled particle's read, kept while its delay and gain stand still.
+    KeptReads<maxParticles> settledReads;
     // Chunk scratch.
     alignas(64) float chunkEcho[chunkStorage] {};
     alignas(64) float chunkSum[chunkStorage] {};

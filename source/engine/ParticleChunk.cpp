@@ -51,9 +51,9 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
         const int k = runningParticles[i];
         ChunkRamps ramps(panned.live[k].count, panned.live[k].channels, panned.ramps.gains[k], panned.ramps.steps[k],
                          io.wet);
-        const float* x = nullptr;
-        if (const float* weights = settledRead(k, writeIndex, x, io.dopplerFree))
-            ramps.readAndMixChunk(io.kernels, x, weights, chunkEcho, chunkSum, n);
+        SettledRead settled {};
+        if (settledRead(k, writeIndex, settled, io.dopplerFree))
+            ramps.readAndMixChunk(io.kernels, settled.x, settled.w, chunkEcho, chunkSum, n);
         else
             renderAndMix(k, writeIndex, io, ramps);
         ramps.store();
@@ -71,27 +71,14 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
 
 // The common case: neither the delay nor the gain moves, so the echo is one
 // fixed read with the gain in its weights.
-const float* ParticleBank::settledRead(int k, int writeIndex, const float*& x, bool dopplerFree) noexcept
+bool ParticleBank::settledRead(int k, int writeIndex, SettledRead& read, bool dopplerFree) noexcept
 {
-    auto& kept = settledReads;
     if (dopplerFree || ! delay[k].isSettled() || ! gain[k].isSettled())
-    {
-        kept.forget(k);
-        return nullptr;
-    }
+        return false;
     const double d = flushTiny(delay[k].current);
-    const double g = flushTiny(gain[k].current);
-    if (d != kept.delay[k] || g != kept.gain[k])
-    {
-        readers[k].snapTo(d);
-        const FixedRead fresh = fixedReadAt(line, writeIndex, d, g);
-        kept.delay[k] = d;
-        kept.gain[k] = g;
-        kept.back[k] = writeIndex - static_cast<int>(fresh.x - line.contiguousFrom(0));
-        std::copy(std::begin(fresh.w), std::end(fresh.w), kept.weights[k]);
-    }
-    x = line.contiguousFrom((writeIndex - kept.back[k]) & line.view().mask);
-    return kept.weights[k];
+    readers[k].snapTo(d);
+    read = settledReads.read(k, line, writeIndex, d, flushTiny(gain[k].current));
+    return true;
 }
 
 // Particle k's echo across the chunk, summed and mixed through its ramps. A
@@ -199,7 +186,6 @@ void ParticleBank::renderGlide(int k, int n) noexcept
 // just written, so the particles run sample by sample.
 void ParticleBank::runPerSample(const ChunkIo& io, const RoutingSources& routing) noexcept
 {
-    settledReads.forgetAll(); // the readers move here
     double frameInput[maxChannels] {};
     for (int s = 0; s < io.n; ++s)
     {
