@@ -141,15 +141,15 @@ int DelayEngine::playingMode() const noexcept
     return std::clamp(settings.mode, 0, 2);
 }
 
+// The settings as setSettings left them: linked times applied, the cloud
+// up to date with them.
 void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
 {
-    applyLinkAll(settings);
     // A switch of the rendering lands on the pans at once: the wet signal is
     // silent at that moment, and the voices keep their delays and feedback.
-    const bool renderingSwitched = headphones.follow(settings.headphones && layoutKind == stereo, snapOnNextBlock);
+    const bool renderingSwitched = headphones.follow(settings.headphones, snapOnNextBlock);
     panner.prepare(headphones.panLayout(layoutKind));
     motion.setMotion(settings.motionType, settings.motionSpeed);
-    cloud.update(settings);
     updateMixTargets();
     const int mode = playingMode();
     auto block = [&](int bankMode, int rows) {

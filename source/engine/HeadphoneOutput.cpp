@@ -13,15 +13,17 @@ constexpr double fadeSeconds = 0.010;
 
 void HeadphoneOutput::prepare(double sampleRate, LayoutKind hostLayout)
 {
-    if (hostLayout == stereo)
+    onStereo = hostLayout == stereo;
+    if (onStereo)
         binaural.prepare(sampleRate, chunkSize);
     gainStep = static_cast<float>(1.0 / std::max(fadeSeconds * sampleRate, 1.0));
     gain = 1.0f;
     pending = false;
 }
 
-bool HeadphoneOutput::follow(bool wanted, bool immediately) noexcept
+bool HeadphoneOutput::follow(bool asked, bool immediately) noexcept
 {
+    const bool wanted = asked && onStereo;
     if (immediately || (pending && gain <= 0.0f))
     {
         const bool changed = active != wanted;

@@ -25,10 +25,11 @@ public:
     // headphones): never on the audio thread.
     void prepare(double sampleRate, LayoutKind hostLayout);
 
-    // Block step. `wanted` is what the settings ask for on this layout;
-    // `immediately` switches without a fade (the first block after prepare).
-    // True when the rendering changed: the voices' pans must snap to it.
-    bool follow(bool wanted, bool immediately) noexcept ORVANE_NONBLOCKING;
+    // Block step. `asked`: the settings ask for headphones, which only a
+    // stereo layout renders; `immediately` switches without a fade (the
+    // first block after prepare). True when the rendering changed: the
+    // voices' pans must snap to it.
+    bool follow(bool asked, bool immediately) noexcept ORVANE_NONBLOCKING;
 
     bool isActive() const noexcept { return active; }
     // The layout the voices pan onto, and how many of its rows they reach.
@@ -44,6 +45,7 @@ public:
 
 private:
     BinauralRenderer binaural;
+    bool onStereo = false;
     bool active = false;
     bool pending = false; // a switch waits for the fade-out to reach silence
     float gain = 1.0f;
