@@ -115,20 +115,18 @@ TopView describeTopView(juce::AudioPluginInstance& plugin, const WavLayout& layo
 {
     TopView view;
     view.title = title;
-    auto text = [&](const juce::String& id) {
-        auto* p = findParameter(plugin, id);
-        return p != nullptr ? currentText(*p) : juce::String();
-    };
     // For headphones the echoes are placed among the virtual 7.1.4 set the
     // ears hear, not the stereo pair.
-    const bool virtualSet = layout.name == "stereo" && text("output") == "Headphones";
-    const int speakerKind = virtualSet ? (int) orvane::surround714 : layout.kind;
-    const int speakerCount = virtualSet ? orvane::channelCount(orvane::surround714) : layout.numChannels;
-    for (int b = 0; b < speakerCount; ++b)
+    const int speakerKind = rendersForHeadphones(plugin, layout.name) ? (int) orvane::surround714 : layout.kind;
+    for (int b = 0; b < orvane::channelCount(speakerKind); ++b)
     {
         const auto s = orvane::speakerPosition(speakerKind, b);
         view.speakers.push_back({ orvane::channelName(speakerKind, b), s.azimuth, s.elevation, s.positional });
     }
+    auto text = [&](const juce::String& id) {
+        auto* p = findParameter(plugin, id);
+        return p != nullptr ? currentText(*p) : juce::String();
+    };
     auto plain = [&](const juce::String& id) {
         auto* p = findParameter(plugin, id);
         return p != nullptr ? (float) currentPlain(*p) : 0.0f;

@@ -117,6 +117,12 @@ juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, 
 
 juce::String currentText(juce::AudioProcessorParameter& p) { return p.getText(p.getValue(), 64); }
 
+bool rendersForHeadphones(juce::AudioPluginInstance& plugin, const juce::String& layoutName)
+{
+    auto* output = findParameter(plugin, "output");
+    return layoutName == "stereo" && output != nullptr && currentText(*output) == "Headphones";
+}
+
 double currentPlain(juce::AudioProcessorParameter& p)
 {
     double v = 0.0;

@@ -16,6 +16,10 @@ juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, 
 // The value as the plug-in writes it ("450 ms", "TAPS").
 juce::String currentText(juce::AudioProcessorParameter& p);
 
+// Whether the plug-in renders for headphones: Output "Headphones" acts on a
+// stereo track only, and is idle on every other layout.
+bool rendersForHeadphones(juce::AudioPluginInstance& plugin, const juce::String& layoutName);
+
 // The number the text starts with, 0 for a text without one.
 double currentPlain(juce::AudioProcessorParameter& p);
 

@@ -44,10 +44,7 @@ int run(const juce::StringArray& args)
     plugin->prepareToPlay(rate, options.block);
     const auto presetName = currentText(*findParameter(*plugin, "preset"));
     const auto modeName = currentText(*findParameter(*plugin, "mode"));
-    // Headphones acts on a stereo track only; elsewhere the choice is idle.
-    auto* output = findParameter(*plugin, "output");
-    const bool forHeadphones = layout.name == "stereo" && output != nullptr && currentText(*output) == "Headphones";
-    const juce::String listening = forHeadphones ? " | for headphones" : "";
+    const juce::String listening = rendersForHeadphones(*plugin, layout.name) ? " | for headphones" : "";
 
     // An impulse alone is its own impulse response; any other input needs a
     // second run for the echogram.
