@@ -70,31 +70,41 @@ public:
         running = true;
     }
 
+    void stop()
+    {
+        audio->setProcessing(false);
+        component->setActive(false);
+        running = false;
+    }
+
     // Whole host buffers, one per channel, processed block by block; with
     // outputs == inputs the host processes in place.
     void process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs)
     {
-        std::vector<float*> in(inputs.size()), out(outputs.size());
         for (int start = 0; start < numSamples; start += blockSize)
-        {
-            for (std::size_t c = 0; c < in.size(); ++c)
-                in[c] = inputs[c].data() + start;
-            for (std::size_t c = 0; c < out.size(); ++c)
-                out[c] = outputs[c].data() + start;
-            Vst::AudioBusBuffers inBus {}, outBus {};
-            inBus.numChannels = static_cast<int32>(in.size());
-            inBus.channelBuffers32 = in.data();
-            outBus.numChannels = static_cast<int32>(out.size());
-            outBus.channelBuffers32 = out.data();
-            Vst::ProcessData data;
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = blockSize;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &inBus;
-            data.outputs = &outBus;
-            ASSERT_EQ(audio->process(data), kResultOk);
-        }
+            ASSERT_EQ(processBlock(inputs, outputs, start), kResultOk);
+    }
+
+    tresult processBlock(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int start)
+    {
+        std::vector<float*> in(inputs.size()), out(outputs.size());
+        for (std::size_t c = 0; c < in.size(); ++c)
+            in[c] = inputs[c].data() + start;
+        for (std::size_t c = 0; c < out.size(); ++c)
+            out[c] = outputs[c].data() + start;
+        Vst::AudioBusBuffers inBus {}, outBus {};
+        inBus.numChannels = static_cast<int32>(in.size());
+        inBus.channelBuffers32 = in.data();
+        outBus.numChannels = static_cast<int32>(out.size());
+        outBus.channelBuffers32 = out.data();
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockSize;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        return audio->process(data);
     }
 
 private:
@@ -154,6 +164,35 @@ TEST_F(HostedPlugin, ARefusedArrangementLeavesThePluginAsItWas)
     host.process(inputs, outputs);
     EXPECT_TRUE(processed(outputs[0], 0));
     EXPECT_TRUE(processed(outputs[1], 1));
+}
+
+// A host that changes the layout while the plug-in is inactive and sends
+// blocks before activating it again: the plug-in's buffers were made for the
+// old layout, so it refuses those blocks and leaves the host's audio as it
+// was. Activated again, it processes every channel of the new layout.
+TEST_F(HostedPlugin, ALayoutChangedWhileInactiveIsProcessedOnlyOnceActivatedAgain)
+{
+    DirectHost host(*plugin);
+    ASSERT_TRUE(host.valid());
+    ASSERT_EQ(host.offer(Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo), kResultTrue);
+    host.start();
+    host.stop();
+    ASSERT_EQ(host.offer(Vst::SpeakerArr::k71_4, Vst::SpeakerArr::k71_4), kResultTrue);
+
+    auto buffers = impulses(12);
+    const auto sent = buffers;
+    EXPECT_EQ(host.processBlock(buffers, buffers, 0), kResultFalse);
+    for (std::size_t ch = 0; ch < buffers.size(); ++ch)
+        EXPECT_TRUE(identical(buffers[ch], sent[ch])) << "channel " << ch;
+
+    host.start();
+    host.process(buffers, buffers);
+    // Every channel but the LFE, which passes through, plays the dry mix;
+    // the first two echo within the buffers.
+    for (std::size_t ch = 0; ch < buffers.size(); ++ch)
+        EXPECT_NEAR(buffers[ch][0], ch == 3 ? 1.0f : 0.65f, 1e-6f) << "channel " << ch;
+    EXPECT_TRUE(processed(buffers[0], 0));
+    EXPECT_TRUE(processed(buffers[1], 1));
 }
 
 TEST_F(HostedPlugin, BlocksWithOtherChannelCountsThanTheLayoutAreNeverSilenced)
