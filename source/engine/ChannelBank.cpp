@@ -20,6 +20,8 @@ void ChannelBank::prepare(double sampleRate)
 
 void ChannelBank::updateTargets(const BlockContext& block) noexcept
 {
+    if (! block.settingsMoved)
+        return; // every target follows from the settings alone
     const EngineSettings& settings = block.settings;
     for (int c = 0; c < maxChannels; ++c)
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace orvane
 {
@@ -87,6 +88,13 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
 
 void DelayEngine::setSettings(const EngineSettings& newSettings) noexcept
 {
+    // The same settings again (a caller that hands them over every block)
+    // change nothing, so the block step can skip what follows from them.
+    if (anyReceived && std::memcmp(&newSettings, &received, sizeof received) == 0)
+        return;
+    received = newSettings;
+    anyReceived = true;
+    settingsMoved = true;
     settings = newSettings;
     replaceNonFinite(settings);
     applyLinkAll(settings);
@@ -98,6 +106,7 @@ void DelayEngine::setSettings(const EngineSettings& newSettings) noexcept
 
 void DelayEngine::reset() noexcept
 {
+    settingsMoved = true;
     channelBank.reset();
     tapBank.reset();
     particleBank.reset();
@@ -150,18 +159,23 @@ void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
     const bool renderingSwitched = headphones.follow(settings.headphones, snapOnNextBlock);
     panner.prepare(headphones.panLayout(layoutKind));
     motion.setMotion(settings.motionType, settings.motionSpeed);
-    updateMixTargets();
+    const bool moved = settingsMoved || snapOnNextBlock;
+    if (moved)
+    {
+        updateMixTargets();
+        updateToneFilters();
+    }
     const int mode = playingMode();
     auto block = [&](int bankMode, int rows) {
         return BlockContext { settings, sampleRate, motion, panner, numSamples, mode == bankMode || snapOnNextBlock,
-                             snapOnNextBlock || renderingSwitched, rows };
+                             snapOnNextBlock || renderingSwitched, moved, rows };
     };
     const int panRows = headphones.panRows(numActive);
     channelBank.updateTargets(block(0, numActive));
     tapBank.updateTargets(block(1, panRows));
     particleBank.updateTargets(block(2, panRows), cloud);
-    updateToneFilters();
     handOverFromDopplerFree();
+    settingsMoved = false;
 }
 
 void DelayEngine::updateMixTargets() noexcept

@@ -86,6 +86,11 @@ private:
     bool prepared = false;
     bool snapOnNextBlock = true;
     EngineSettings settings;
+    // The settings as they were last handed over, before any repair: handed
+    // over again unchanged, they move nothing.
+    EngineSettings received;
+    bool anyReceived = false;
+    bool settingsMoved = true;
     EngineDisplay displayValues;
 
     ChannelBank channelBank;

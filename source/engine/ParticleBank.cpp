@@ -54,7 +54,8 @@ void ParticleBank::updateTargets(const BlockContext& block, const ParticleCloud&
 
     // The recirculated sum crosses air like a channel's repeats: the longer
     // the cloud's time and the more it recirculates, the darker each pass.
-    lineFilter.configure(airAmountOf(settings.particleTime / maxTimeMs, feedback, settings.airAmount));
+    if (block.settingsMoved)
+        lineFilter.configure(airAmountOf(settings.particleTime / maxTimeMs, feedback, settings.airAmount));
     if (! block.voicesRun)
         return;
 

@@ -13,7 +13,11 @@ int clampRouting(int routing) noexcept
 
 void RoutingSources::prepare(int layoutKind, int numChannels) noexcept
 {
-    channels = std::clamp(numChannels, 0, maxChannels);
+    const int count = std::clamp(numChannels, 0, maxChannels);
+    if (layoutKind == preparedKind && count == channels)
+        return;
+    preparedKind = layoutKind;
+    channels = count;
 
     // Rear speakers have no group source of their own: they feed "All" and
     // their own channel source only.

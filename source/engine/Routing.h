@@ -36,7 +36,8 @@ class RoutingSources
 {
 public:
     // Per block: which of the first numChannels inputs belong to which source,
-    // and each group's loudness compensation (1 / sqrt of its member count).
+    // and each group's loudness compensation (1 / sqrt of its member count);
+    // counted again only when the layout or the channel count changed.
     void prepare(int layoutKind, int numChannels) noexcept ORVANE_NONBLOCKING;
 
     // Per sample: inputs holds the first numChannels() input samples;
@@ -57,6 +58,7 @@ private:
     static constexpr int noGroup = -1;
 
     int channels = 0;
+    int preparedKind = -1; // the layout the groups below were counted for
     std::array<bool, maxChannels> routed {};   // positional: the LFE feeds no source
     std::array<int, maxChannels> groupOf {};   // routeFront..routeHeight, or noGroup
     std::array<double, groupSources> divisor { 1.0, 1.0, 1.0, 1.0 };

@@ -22,7 +22,9 @@ void TapBank::prepare(double sampleRate)
 void TapBank::updateTargets(const BlockContext& block) noexcept
 {
     const EngineSettings& settings = block.settings;
-    for (int j = 0; j < numTaps; ++j)
+    // The taps' times, gains, feedback and air follow from the settings
+    // alone; their directions move with the motion every block.
+    for (int j = 0; j < numTaps && block.settingsMoved; ++j)
     {
         const auto& tap = settings.taps[j];
         const double distance = clampUnit(tap.distance);
@@ -47,12 +49,17 @@ void TapBank::updateTargets(const BlockContext& block) noexcept
                                     : 0.0;
         voices.feedback[j].target = tap.on && tap.feedback >= 0.0 ? std::min(tap.feedback, maxFeedback) : 0.0;
         source[j] = clampRouting(tap.routing);
-        panned.azimuth[j] = static_cast<float>(tap.azimuth);
-        panned.elevation[j] = static_cast<float>(tap.elevation);
         panned.aims[j] = tap.on ? aimPan : aimSilence;
     }
-    if (block.voicesRun)
-        panned.aim(block, numTaps);
+    if (! block.voicesRun)
+        return;
+    // The block step moves the directions in place.
+    for (int j = 0; j < numTaps; ++j)
+    {
+        panned.azimuth[j] = static_cast<float>(settings.taps[j].azimuth);
+        panned.elevation[j] = static_cast<float>(settings.taps[j].elevation);
+    }
+    panned.aim(block, numTaps);
 }
 
 void TapBank::snapToTargets() noexcept

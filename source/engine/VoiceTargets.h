@@ -36,6 +36,10 @@ struct BlockContext
     bool voicesRun;
     // The first block after prepare: every voice starts at its targets.
     bool snap;
+    // The settings moved since the last block, or the voices start afresh:
+    // what follows from the settings alone (times, gains, feedback, air) is
+    // worked out again. Otherwise it stands as the last block left it.
+    bool settingsMoved;
     // The output channels the host gave this block; the panned voices list
     // only these as live.
     int numActive;

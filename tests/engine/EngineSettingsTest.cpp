@@ -1,4 +1,5 @@
 #include "EngineSettings.h"
+#include "EngineTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -48,4 +49,86 @@ TEST(EngineSettings, LinkAllCopiesOnlyChannelOnesTime)
         EXPECT_EQ(s.channels[c].gain, -1.0 * c);
         EXPECT_EQ(s.channels[c].division, c % 7);
     }
+}
+
+namespace
+{
+// Noise on every channel, the same for both engines.
+void fillNoise(orvane::testing::AudioBuffer& buffer, unsigned seed)
+{
+    for (auto& channel : buffer.data)
+        for (auto& x : channel)
+            x = static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+}
+} // namespace
+
+// The engine skips the work that follows from the settings alone while they
+// stand still. An engine made to work everything out again every block (other
+// settings, then the real ones, before each block) must sound exactly like
+// one handed the settings only when they change, through mode switches,
+// taps switched on and off, wall snap, Doppler-free, a reset and a prepare.
+TEST(EngineSettings, SettingsThatStandStillSoundAsIfWorkedOutEveryBlock)
+{
+    using namespace orvane::testing;
+    constexpr int block = 64;
+    EngineSettings s;
+    s.airAmount = 0.5;
+    s.lowCut = 120.0;
+    s.motionType = 5;
+    s.motionSpeed = 0.4;
+    for (int t = 0; t < numTaps; ++t)
+    {
+        s.taps[t].on = t % 3 != 0;
+        s.taps[t].time = 40.0 + 11.0 * t;
+        s.taps[t].azimuth = -170.0 + 21.0 * t;
+        s.taps[t].feedback = 0.4;
+    }
+    s.particleCount = 24;
+
+    struct Step { int atBlock; void (*change)(EngineSettings&); };
+    const Step script[] {
+        { 0, [](EngineSettings& x) { x.mode = 0; } },
+        { 40, [](EngineSettings& x) { x.mode = 1; } },
+        { 70, [](EngineSettings& x) { x.taps[4].on = ! x.taps[4].on; x.channels[2].feedback = 0.7; } },
+        { 100, [](EngineSettings& x) { x.mode = 2; x.dopplerFree = true; } },
+        { 130, [](EngineSettings& x) { x.particleTime = 180.0; x.wallSnap = true; } },
+        { 160, [](EngineSettings& x) { x.mode = 0; x.dopplerFree = false; x.highCut = 6000.0; } },
+        { 200, [](EngineSettings& x) { x.mode = 1; x.kill = true; } },
+        { 220, [](EngineSettings& x) { x.kill = false; } },
+    };
+
+    DelayEngine everyBlock, onChange;
+    for (auto* engine : { &everyBlock, &onChange })
+        engine->prepare(48000.0, block, surround714);
+    AudioBuffer a(12, 260 * block), b(12, 260 * block);
+    fillNoise(a, 7);
+    fillNoise(b, 7);
+    for (int k = 0; k < 260; ++k)
+    {
+        bool changed = false;
+        for (const auto& step : script)
+            if (step.atBlock == k)
+            {
+                step.change(s);
+                changed = true;
+            }
+        if (k == 120)
+            for (auto* engine : { &everyBlock, &onChange })
+                engine->reset();
+        if (k == 180)
+            for (auto* engine : { &everyBlock, &onChange })
+                engine->prepare(48000.0, block, surround714);
+        EngineSettings other = s;
+        other.lowCut += 1.0;
+        everyBlock.setSettings(other);
+        everyBlock.setSettings(s);
+        if (changed)
+            onChange.setSettings(s);
+        onChange.setSettings(s); // the same settings again move nothing
+        auto pa = a.at(k * block), pb = b.at(k * block);
+        everyBlock.process(pa.data(), 12, block);
+        onChange.process(pb.data(), 12, block);
+    }
+    for (int c = 0; c < 12; ++c)
+        ASSERT_TRUE(a[c] == b[c]) << "channel " << c;
 }
