@@ -186,7 +186,7 @@ void DelayEngine::updateMixTargets() noexcept
     wetLevel.target = wet;
     dryLevel.target = 1.0 - wet;
     outputLevel.target = outputGainMemo(settings.outputGain, decibelsToGain);
-    lfeLevel = settings.lfeBypass ? 1.0 : 0.0;
+    lfeLevel = settings.lfeBypass ? 1.0f : 0.0f;
 }
 
 void DelayEngine::updateToneFilters() noexcept
@@ -292,18 +292,10 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
         {
             // The LFE carries the dry input at full level or nothing; its echo
             // is discarded, since low-frequency effects are not meant to repeat.
-            double inPeak = inputPeak[c];
-            double outPeak = outputPeak[c];
-            for (int s = 0; s < n; ++s)
-            {
-                const double x = input[s];
-                const double output = x * lfeLevel * chunkGain[s];
-                inPeak = std::max(inPeak, std::abs(x));
-                outPeak = std::max(outPeak, std::abs(output));
-                out[s] = static_cast<float>(output);
-            }
-            inputPeak[c] = inPeak;
-            outputPeak[c] = outPeak;
+            float peaks[2] { static_cast<float>(inputPeak[c]), static_cast<float>(outputPeak[c]) };
+            kernels->lfeOutput(input, lfeLevel, chunkGain, out, peaks, n);
+            inputPeak[c] = peaks[0];
+            outputPeak[c] = peaks[1];
             continue;
         }
         float* wetSum = chunkWet[c];

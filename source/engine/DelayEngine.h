@@ -122,7 +122,7 @@ private:
     bool lowCutEngaged = false;
     bool highCutEngaged = false;
     int lfeChannel = -1;
-    double lfeLevel = 1.0;
+    float lfeLevel = 1.0f;
     bool dopplerFreeInLastBlock = false;
 
     double wetPeak[maxChannels] {};

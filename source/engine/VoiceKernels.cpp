@@ -264,6 +264,35 @@ void mixOutput(const float* x, const float* wet, const float* dry, const float* 
     peaks[2] = std::max(peaks[2], op);
 }
 
+void lfeOutput(const float* x, float level, const float* gain, float* out, float* peaks, int n) noexcept
+    ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto l = hn::Set(d, level);
+    auto inPeak = hn::Zero(d), outPeak = hn::Zero(d);
+    int s = 0;
+    for (; s + lanes <= n; s += lanes)
+    {
+        const auto in = hn::LoadU(d, x + s);
+        const auto output = hn::Mul(hn::Mul(in, l), hn::LoadU(d, gain + s));
+        hn::StoreU(output, d, out + s);
+        inPeak = hn::Max(inPeak, peakOf(d, in));
+        outPeak = hn::Max(outPeak, peakOf(d, output));
+    }
+    float ip = hn::GetLane(hn::MaxOfLanes(d, inPeak));
+    float op = hn::GetLane(hn::MaxOfLanes(d, outPeak));
+    for (; s < n; ++s)
+    {
+        const float output = x[s] * level * gain[s];
+        out[s] = output;
+        ip = std::max(ip, peakOf(x[s]));
+        op = std::max(op, peakOf(output));
+    }
+    peaks[0] = std::max(peaks[0], ip);
+    peaks[1] = std::max(peaks[1], op);
+}
+
 float fitForLine(float v) noexcept
 {
     const float magnitude = std::abs(v);
@@ -376,8 +405,8 @@ void framesToRows(const float* frames, float* rows, int rowStride, int voices, i
 
 extern const VoiceKernels kernels;
 const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLine,     &scale,
-                             &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &airAcross, &rowsToFrames,
-                             &framesToRows };
+                             &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &lfeOutput, &airAcross,
+                             &rowsToFrames, &framesToRows };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

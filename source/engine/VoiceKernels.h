@@ -52,6 +52,11 @@ struct VoiceKernels
     // a NaN raises none of them.
     void (*mixOutput)(const float* x, const float* wet, const float* dry, const float* wetLevel, const float* gain,
                       float* out, float* peaks, int n) ORVANE_NONBLOCKING;
+    // The LFE channel: out[s] = x[s] level gain[s], exactly n samples
+    // written. Raises peaks[0] and [1] to the largest |x[s]| and |out[s]|; a
+    // NaN raises neither.
+    void (*lfeOutput)(const float* x, float level, const float* gain, float* out, float* peaks,
+                      int n) ORVANE_NONBLOCKING;
     // The air filters of a bank's voices across a chunk, one lane per voice:
     // frames holds n frames of voiceLanes (16) values, voice v's sample s at
     // [s * 16 + v], replaced by what the filter gives. A lane whose engaged
