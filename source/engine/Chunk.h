@@ -27,6 +27,13 @@ struct ChunkIo
     bool dopplerFree;
     float fadeIncrement;
     const VoiceKernels& kernels;
+
+    // A voice's speaker ramps over this chunk's wet rows, for the mixing
+    // kernels: only the listed channels are stepped and mixed into.
+    VoiceRamps ramps(float* gains, const float* steps, const unsigned char* channels, int count) const noexcept
+    {
+        return { gains, steps, channels, count, &wet[0][0], chunkStorage };
+    }
 };
 
 } // namespace orvane

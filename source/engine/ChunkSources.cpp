@@ -14,12 +14,14 @@ const float* ChunkSources::row(const RoutingSources& routing, const ChunkIo& io,
     summed |= bit;
     std::fill(out, out + chunkStorage, 0.0f);
     const RoutingWeights weights = routing.weights(source);
+    // Each input joins the row through a ramp that stands still.
     const float noStep = 0.0f;
+    const unsigned char onlyRow = 0;
     for (int c = 0; c < maxChannels; ++c)
         if (weights[c] != 0.0)
         {
-            const float weight = static_cast<float>(weights[c]);
-            io.kernels.sumAndMix(io.input[c], nullptr, &out, &weight, &noStep, 1, io.n);
+            float weight = static_cast<float>(weights[c]);
+            io.kernels.sumAndMix(io.input[c], nullptr, VoiceRamps { &weight, &noStep, &onlyRow, 1, out, 0 }, io.n);
         }
     return out;
 }

@@ -16,7 +16,6 @@
 namespace orvane
 {
 
-struct ChunkRamps;
 
 // The particles mode's voices: up to a hundred read heads on one shared line,
 // each panned over the speakers, their sum recirculated into the line.
@@ -43,7 +42,7 @@ private:
     void runPerSample(const ChunkIo& io, const RoutingSources& routing) noexcept ORVANE_NONBLOCKING;
     using SettledRead = KeptReads<maxParticles>::Read;
     bool settledRead(int k, int writeIndex, SettledRead& read, bool dopplerFree) noexcept ORVANE_NONBLOCKING;
-    void renderAndMix(int k, int writeIndex, const ChunkIo& io, ChunkRamps& ramps) noexcept ORVANE_NONBLOCKING;
+    void renderAndMix(int k, int writeIndex, const ChunkIo& io, const VoiceRamps& ramps) noexcept ORVANE_NONBLOCKING;
     const float* crossfadeReads(int k, int writeIndex, int n, FixedRead& previous, FixedRead& current) noexcept
         ORVANE_NONBLOCKING;
     void renderGlide(int k, int n) noexcept ORVANE_NONBLOCKING;

@@ -4,7 +4,6 @@
 // otherwise the chunk runs sample by sample.
 #include "ParticleBank.h"
 
-#include "ChunkRamps.h"
 #include "FixedRead.h"
 #include "VoiceReads.h"
 
@@ -49,14 +48,13 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
     for (int i = 0; i < numRunning; ++i)
     {
         const int k = runningParticles[i];
-        ChunkRamps ramps(panned.live[k].count, panned.live[k].channels, panned.ramps.gains[k], panned.ramps.steps[k],
-                         io.wet);
+        const VoiceRamps ramps =
+            io.ramps(panned.ramps.gains[k], panned.ramps.steps[k], panned.live[k].channels, panned.live[k].count);
         SettledRead settled {};
         if (settledRead(k, writeIndex, settled, io.dopplerFree))
-            ramps.readAndMixChunk(io.kernels, settled.x, settled.w, chunkEcho, chunkSum, n);
+            io.kernels.readSumAndMix(settled.x, settled.w, chunkEcho, chunkSum, ramps, n);
         else
             renderAndMix(k, writeIndex, io, ramps);
-        ramps.store();
     }
 
     const bool filterEngaged = lineFilter.isEngaged();
@@ -84,13 +82,13 @@ bool ParticleBank::settledRead(int k, int writeIndex, SettledRead& read, bool do
 // Particle k's echo across the chunk, summed and mixed through its ramps. A
 // gliding delay reads sample by sample; otherwise the read (or the
 // Doppler-free crossfade), the gain and the mix run in one vector pass.
-void ParticleBank::renderAndMix(int k, int writeIndex, const ChunkIo& io, ChunkRamps& ramps) noexcept
+void ParticleBank::renderAndMix(int k, int writeIndex, const ChunkIo& io, const VoiceRamps& ramps) noexcept
 {
     const int n = io.n;
     if (! io.dopplerFree && ! delay[k].isSettled())
     {
         renderGlide(k, n);
-        ramps.mixChunk(io.kernels, chunkEcho, chunkSum, n);
+        io.kernels.sumAndMix(chunkEcho, chunkSum, ramps, n);
         return;
     }
     FixedRead previous {}, current;
@@ -108,7 +106,8 @@ void ParticleBank::renderAndMix(int k, int writeIndex, const ChunkIo& io, ChunkR
         current = fixedReadAt(line, writeIndex, d, 1.0);
     }
     gainCurveOf(gain[k], n);
-    ramps.fadeScaleAndMixChunk(io.kernels, previous, current, fade, chunkGain, chunkEcho, chunkSum, n);
+    io.kernels.fadeScaleSumAndMix(previous.x, previous.w, current.x, current.w, fade, chunkGain, chunkEcho, chunkSum,
+                                  ramps, n);
 }
 
 // Doppler-free: the delay smoother stands still and the reader jumps. Its

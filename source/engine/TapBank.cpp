@@ -1,6 +1,5 @@
 #include "TapBank.h"
 
-#include "ChunkRamps.h"
 #include "Distance.h"
 #include "WallSnap.h"
 
@@ -78,9 +77,8 @@ void TapBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSources
         inputs[j] = sources.row(routing, io, source[j]);
     voices.run(inputs, numTaps, io, scratch, nullptr, [this, &io](int j, const float* echo) {
         const LiveChannels& live = panned.live[j];
-        ChunkRamps ramps(live.count, live.channels, panned.ramps.gains[j], panned.ramps.steps[j], io.wet);
-        ramps.mixChunk(io.kernels, echo, nullptr, io.n);
-        ramps.store();
+        io.kernels.sumAndMix(echo, nullptr,
+                             io.ramps(panned.ramps.gains[j], panned.ramps.steps[j], live.channels, live.count), io.n);
     });
 }
 

@@ -75,8 +75,22 @@ void readCrossfade(const float* xa, const float* wa, const float* xb, const floa
     }
 }
 
-void sumAndMix(const float* y, float* sum, float* const* rows, const float* gains, const float* steps, int count,
-               int n) noexcept ORVANE_NONBLOCKING
+// Where n single steps leave the listed ramps.
+HWY_INLINE void advanceRamps(const VoiceRamps& r, int n)
+{
+    for (int i = 0; i < r.count; ++i)
+    {
+        const int c = r.channels[i];
+        r.gains[c] += r.steps[c] * static_cast<float>(n);
+    }
+}
+
+HWY_INLINE float* wetRow(const VoiceRamps& r, int i)
+{
+    return r.wet + r.channels[i] * r.wetStride;
+}
+
+void sumAndMix(const float* y, float* sum, const VoiceRamps& ramps, int n) noexcept ORVANE_NONBLOCKING
 {
     const Floats d;
     const int lanes = static_cast<int>(hn::Lanes(d));
@@ -88,11 +102,11 @@ void sumAndMix(const float* y, float* sum, float* const* rows, const float* gain
     // for every sample rather than summed step by step, so it is the same
     // whatever the vector width.
     const auto lanesAsFloat = hn::Set(d, static_cast<float>(lanes));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < ramps.count; ++i)
     {
-        float* row = rows[i];
-        const auto step = hn::Set(d, steps[i]);
-        const auto gain = hn::Set(d, gains[i]);
+        float* row = wetRow(ramps, i);
+        const auto step = hn::Set(d, ramps.steps[ramps.channels[i]]);
+        const auto gain = hn::Set(d, ramps.gains[ramps.channels[i]]);
         auto position = hn::Iota(d, 1.0f);
         for (int s = 0; s < n; s += lanes)
         {
@@ -101,51 +115,74 @@ void sumAndMix(const float* y, float* sum, float* const* rows, const float* gain
             position = hn::Add(position, lanesAsFloat);
         }
     }
+    advanceRamps(ramps, n);
 }
+
+// A voice's ramps on `Count` speakers, held in registers for one pass.
+template <int Count>
+struct RampsInRegisters
+{
+    using V = decltype(hn::Zero(Floats()));
+    V gain[Count > 0 ? Count : 1], step[Count > 0 ? Count : 1];
+    float* rows[Count > 0 ? Count : 1];
+
+    explicit RampsInRegisters(const VoiceRamps& r)
+    {
+        const Floats d;
+        for (int i = 0; i < Count; ++i)
+        {
+            const int c = r.channels[i];
+            gain[i] = hn::Set(d, r.gains[c]);
+            step[i] = hn::Set(d, r.steps[c]);
+            rows[i] = wetRow(r, i);
+        }
+    }
+
+    // Adds y, the samples from s on, into every row at the ramps' gains.
+    HWY_INLINE void mix(int s, V y, V position) const
+    {
+        const Floats d;
+        for (int i = 0; i < Count; ++i)
+        {
+            const auto g = mulAdd(step[i], position, gain[i]);
+            hn::StoreU(mulAdd(g, y, hn::LoadU(d, rows[i] + s)), d, rows[i] + s);
+        }
+    }
+};
 
 // One voice on `Count` speakers: the read, the sum and the ramps in one pass,
 // the ramps' gains and steps held in registers.
 template <int Count>
-HWY_INLINE void readSumAndMixOn(const float* x, const float* w, float* sum, float* const* rows, const float* gains,
-                                const float* steps, int n)
+HWY_INLINE void readSumAndMixOn(const float* x, const float* w, float* sum, const VoiceRamps& ramps, int n)
 {
     const Floats d;
-    using V = decltype(hn::Zero(d));
     const int lanes = static_cast<int>(hn::Lanes(d));
     const FixedWeights weights(w);
-    V gain[Count], step[Count];
-    for (int i = 0; i < Count; ++i)
-    {
-        gain[i] = hn::Set(d, gains[i]);
-        step[i] = hn::Set(d, steps[i]);
-    }
+    const RampsInRegisters<Count> held(ramps);
     const auto lanesAsFloat = hn::Set(d, static_cast<float>(lanes));
     auto position = hn::Iota(d, 1.0f);
     for (int s = 0; s < n; s += lanes)
     {
         const auto y = weights.readAt(x + s);
         hn::StoreU(hn::Add(hn::LoadU(d, sum + s), y), d, sum + s);
-        for (int i = 0; i < Count; ++i)
-        {
-            const auto g = mulAdd(step[i], position, gain[i]);
-            hn::StoreU(mulAdd(g, y, hn::LoadU(d, rows[i] + s)), d, rows[i] + s);
-        }
+        held.mix(s, y, position);
         position = hn::Add(position, lanesAsFloat);
     }
+    advanceRamps(ramps, n);
 }
 
-void readSumAndMix(const float* x, const float* w, float* y, float* sum, float* const* rows, const float* gains,
-                   const float* steps, int count, int n) noexcept ORVANE_NONBLOCKING
+void readSumAndMix(const float* x, const float* w, float* y, float* sum, const VoiceRamps& ramps, int n) noexcept
+    ORVANE_NONBLOCKING
 {
-    switch (count)
+    switch (ramps.count)
     {
-        case 1: readSumAndMixOn<1>(x, w, sum, rows, gains, steps, n); return;
-        case 2: readSumAndMixOn<2>(x, w, sum, rows, gains, steps, n); return;
-        case 3: readSumAndMixOn<3>(x, w, sum, rows, gains, steps, n); return;
-        case 4: readSumAndMixOn<4>(x, w, sum, rows, gains, steps, n); return;
+        case 1: readSumAndMixOn<1>(x, w, sum, ramps, n); return;
+        case 2: readSumAndMixOn<2>(x, w, sum, ramps, n); return;
+        case 3: readSumAndMixOn<3>(x, w, sum, ramps, n); return;
+        case 4: readSumAndMixOn<4>(x, w, sum, ramps, n); return;
         default:
             readFixed(x, w, y, n);
-            sumAndMix(y, sum, rows, gains, steps, count, n);
+            sumAndMix(y, sum, ramps, n);
     }
 }
 
@@ -154,57 +191,51 @@ void readSumAndMix(const float* x, const float* w, float* y, float* sum, float* 
 // summed and mixed as readSumAndMixOn does, in one pass.
 template <int Count>
 HWY_INLINE void fadeScaleSumAndMixOn(const float* xa, const float* wa, const float* xb, const float* wb,
-                                     const float* fade, const float* gainCurve, float* sum, float* const* rows,
-                                     const float* gains, const float* steps, int n)
+                                     const float* fade, const float* gainCurve, float* sum, const VoiceRamps& ramps,
+                                     int n)
 {
     const Floats d;
     using V = decltype(hn::Zero(d));
     const int lanes = static_cast<int>(hn::Lanes(d));
     const FixedWeights weightsB(wb);
-    V gain[Count > 0 ? Count : 1], step[Count > 0 ? Count : 1];
-    for (int i = 0; i < Count; ++i)
-    {
-        gain[i] = hn::Set(d, gains[i]);
-        step[i] = hn::Set(d, steps[i]);
-    }
+    const RampsInRegisters<Count> held(ramps);
     const auto lanesAsFloat = hn::Set(d, static_cast<float>(lanes));
     auto position = hn::Iota(d, 1.0f);
     const auto mix = [&](int s, V y) HWY_ATTR {
         y = hn::Mul(y, hn::LoadU(d, gainCurve + s));
         hn::StoreU(hn::Add(hn::LoadU(d, sum + s), y), d, sum + s);
-        for (int i = 0; i < Count; ++i)
-        {
-            const auto g = mulAdd(step[i], position, gain[i]);
-            hn::StoreU(mulAdd(g, y, hn::LoadU(d, rows[i] + s)), d, rows[i] + s);
-        }
+        held.mix(s, y, position);
         position = hn::Add(position, lanesAsFloat);
     };
     if (fade == nullptr)
     {
         for (int s = 0; s < n; s += lanes)
             mix(s, weightsB.readAt(xb + s));
-        return;
     }
-    const FixedWeights weightsA(wa);
-    for (int s = 0; s < n; s += lanes)
+    else
     {
-        const auto a = weightsA.readAt(xa + s);
-        const auto b = weightsB.readAt(xb + s);
-        mix(s, mulAdd(hn::LoadU(d, fade + s), hn::Sub(b, a), a));
+        const FixedWeights weightsA(wa);
+        for (int s = 0; s < n; s += lanes)
+        {
+            const auto a = weightsA.readAt(xa + s);
+            const auto b = weightsB.readAt(xb + s);
+            mix(s, mulAdd(hn::LoadU(d, fade + s), hn::Sub(b, a), a));
+        }
     }
+    advanceRamps(ramps, n);
 }
 
 void fadeScaleSumAndMix(const float* xa, const float* wa, const float* xb, const float* wb, const float* fade,
-                        const float* gainCurve, float* y, float* sum, float* const* rows, const float* gains,
-                        const float* steps, int count, int n) noexcept ORVANE_NONBLOCKING
+                        const float* gainCurve, float* y, float* sum, const VoiceRamps& ramps, int n) noexcept
+    ORVANE_NONBLOCKING
 {
-    switch (count)
+    switch (ramps.count)
     {
-        case 0: fadeScaleSumAndMixOn<0>(xa, wa, xb, wb, fade, gainCurve, sum, rows, gains, steps, n); return;
-        case 1: fadeScaleSumAndMixOn<1>(xa, wa, xb, wb, fade, gainCurve, sum, rows, gains, steps, n); return;
-        case 2: fadeScaleSumAndMixOn<2>(xa, wa, xb, wb, fade, gainCurve, sum, rows, gains, steps, n); return;
-        case 3: fadeScaleSumAndMixOn<3>(xa, wa, xb, wb, fade, gainCurve, sum, rows, gains, steps, n); return;
-        case 4: fadeScaleSumAndMixOn<4>(xa, wa, xb, wb, fade, gainCurve, sum, rows, gains, steps, n); return;
+        case 0: fadeScaleSumAndMixOn<0>(xa, wa, xb, wb, fade, gainCurve, sum, ramps, n); return;
+        case 1: fadeScaleSumAndMixOn<1>(xa, wa, xb, wb, fade, gainCurve, sum, ramps, n); return;
+        case 2: fadeScaleSumAndMixOn<2>(xa, wa, xb, wb, fade, gainCurve, sum, ramps, n); return;
+        case 3: fadeScaleSumAndMixOn<3>(xa, wa, xb, wb, fade, gainCurve, sum, ramps, n); return;
+        case 4: fadeScaleSumAndMixOn<4>(xa, wa, xb, wb, fade, gainCurve, sum, ramps, n); return;
         default: break;
     }
     const Floats d;
@@ -215,7 +246,7 @@ void fadeScaleSumAndMix(const float* xa, const float* wa, const float* xb, const
         readCrossfade(xa, wa, xb, wb, fade, y, n);
     for (int s = 0; s < n; s += lanes)
         hn::StoreU(hn::Mul(hn::LoadU(d, y + s), hn::LoadU(d, gainCurve + s)), d, y + s);
-    sumAndMix(y, sum, rows, gains, steps, count, n);
+    sumAndMix(y, sum, ramps, n);
 }
 
 // |v|, with NaN read as 0 so it never wins a peak.

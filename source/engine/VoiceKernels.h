@@ -15,6 +15,21 @@ namespace orvane
 // that much guard past their end.
 constexpr int kernelBlockPadding = 16;
 
+// One voice's speaker ramps as the mixing kernels take them: a gain and a
+// step per channel (indexed by channel), the `count` channels the voice
+// reaches, and the chunk's wet rows, one per channel, `wetStride` floats
+// apart. A kernel that mixes through them leaves each listed gain where n
+// single steps take it: gain + step n.
+struct VoiceRamps
+{
+    float* gains;
+    const float* steps;
+    const unsigned char* channels;
+    int count;
+    float* wet;
+    int wetStride;
+};
+
 struct VoiceKernels
 {
     // y[s] = w[0] x[s] + w[1] x[s + 1] + w[2] x[s + 2] + w[3] x[s + 3]: a
@@ -24,11 +39,10 @@ struct VoiceKernels
     // y[s] = (1 - fade[s]) a[s] + fade[s] b[s]; a and b as readFixed reads them.
     void (*readCrossfade)(const float* xa, const float* wa, const float* xb, const float* wb, const float* fade,
                           float* y, int n) ORVANE_NONBLOCKING;
-    // sum[s] += y[s] (when sum is not null), then for each of `count` rows:
-    // rows[i][s] += (gains[i] + steps[i] (s + 1)) y[s], the speaker ramps of
-    // one voice stepping once per sample.
-    void (*sumAndMix)(const float* y, float* sum, float* const* rows, const float* gains, const float* steps,
-                      int count, int n) ORVANE_NONBLOCKING;
+    // sum[s] += y[s] (when sum is not null), then for each listed channel c:
+    // wet row c [s] += (gains[c] + steps[c] (s + 1)) y[s], the speaker ramps
+    // of one voice stepping once per sample.
+    void (*sumAndMix)(const float* y, float* sum, const VoiceRamps& ramps, int n) ORVANE_NONBLOCKING;
     // What a voice feeds back into its line: out[s] = feedback x[s] + input[s],
     // with values that are not finite, beyond a float's range or below 1e-24
     // written as 0, as DelayLine::write does. Writes exactly n samples.
@@ -37,15 +51,15 @@ struct VoiceKernels
     void (*scale)(const float* x, float gain, float* y, int n) ORVANE_NONBLOCKING;
     // readFixed into y, then sumAndMix of y: one pass for the common case of
     // a voice on at most four speakers.
-    void (*readSumAndMix)(const float* x, const float* w, float* y, float* sum, float* const* rows,
-                          const float* gains, const float* steps, int count, int n) ORVANE_NONBLOCKING;
+    void (*readSumAndMix)(const float* x, const float* w, float* y, float* sum, const VoiceRamps& ramps,
+                          int n) ORVANE_NONBLOCKING;
     // The read of b (xb, wb as readFixed reads them), or when fade is given
     // the crossfade from a to b as readCrossfade makes it, times gainCurve[s],
     // then sumAndMix of it (sum not null); y is scratch for more than four
     // rows. One pass for a voice whose head jumped or whose gain glides.
     void (*fadeScaleSumAndMix)(const float* xa, const float* wa, const float* xb, const float* wb, const float* fade,
-                               const float* gainCurve, float* y, float* sum, float* const* rows, const float* gains,
-                               const float* steps, int count, int n) ORVANE_NONBLOCKING;
+                               const float* gainCurve, float* y, float* sum, const VoiceRamps& ramps,
+                               int n) ORVANE_NONBLOCKING;
     // One output channel: out[s] = (x[s] dry[s] + wet[s] wetLevel[s]) gain[s],
     // exactly n samples written (out is the host's buffer). Raises peaks[0],
     // [1] and [2] to the largest |wet[s] wetLevel[s]|, |x[s]| and |out[s]|;
