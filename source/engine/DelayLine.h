@@ -123,6 +123,16 @@ public:
         writeIndex = end & mask;
     }
 
+    // Where the next n values can be written in place, when writeBlock would
+    // only copy them there (no wrap, no guard to repeat them in); null
+    // otherwise. Values written there, all fit for the line, are kept by
+    // keepWritten(n).
+    float* nextBlockInPlace(int n) noexcept
+    {
+        return writeIndex >= guardSamples && writeIndex + n <= mask + 1 ? samples.data() + writeIndex : nullptr;
+    }
+    void keepWritten(int n) noexcept { writeIndex = (writeIndex + n) & mask; }
+
     // The largest delay in samples that may be read.
     double maxDelay() const noexcept { return longestDelay; }
     int size() const noexcept { return mask + 1; }

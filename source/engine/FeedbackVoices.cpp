@@ -80,8 +80,8 @@ void FeedbackVoices<Voices>::readSteady(int v, const ChunkIo& io, FeedbackScratc
     // A steady voice's reader stands where steadyReadDelay left it.
     const DelayLine& line = lines[v];
     const auto read = steadyReads.read(v, line, line.nextWriteIndex(), readers[v].position, 1.0);
-    io.kernels.readFixed(read.x, read.w, scratch.echo[v], io.n);
-    io.kernels.scale(scratch.echo[v], static_cast<float>(flushTiny(gain[v].current)), voiced, io.n);
+    io.kernels.readFixedScaled(read.x, read.w, static_cast<float>(flushTiny(gain[v].current)), scratch.echo[v], voiced,
+                               io.n);
 }
 
 template <int Voices>
@@ -153,6 +153,12 @@ void FeedbackVoices<Voices>::feedLine(int v, const float* input, const ChunkIo& 
     if (paths[v] == steady)
     {
         const float fb = static_cast<float>(flushTiny(feedback[v].current));
+        if (float* inPlace = lines[v].nextBlockInPlace(io.n))
+        {
+            io.kernels.feedLine(absorbed, input, fb, inPlace, io.n);
+            lines[v].keepWritten(io.n);
+            return;
+        }
         io.kernels.feedLine(absorbed, input, fb, scratch.lineFeed, io.n);
         lines[v].writeBlock(scratch.lineFeed, io.n);
         return;

@@ -350,13 +350,19 @@ void feedLine(const float* x, const float* input, float feedback, float* out, in
         out[s] = fitForLine(feedback * x[s] + input[s]);
 }
 
-void scale(const float* x, float gain, float* y, int n) noexcept ORVANE_NONBLOCKING
+void readFixedScaled(const float* x, const float* w, float gain, float* y, float* scaled, int n) noexcept
+    ORVANE_NONBLOCKING
 {
     const Floats d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
+    const FixedWeights weights(w);
     const auto g = hn::Set(d, gain);
+    const int lanes = static_cast<int>(hn::Lanes(d));
     for (int s = 0; s < n; s += lanes)
-        hn::StoreU(hn::Mul(g, hn::LoadU(d, x + s)), d, y + s);
+    {
+        const auto v = weights.readAt(x + s);
+        hn::StoreU(v, d, y + s);
+        hn::StoreU(hn::Mul(g, v), d, scaled + s);
+    }
 }
 
 // The recursion runs along time, but each lane is a voice of its own: all
@@ -435,7 +441,7 @@ void framesToRows(const float* frames, float* rows, int rowStride, int voices, i
 }
 
 extern const VoiceKernels kernels;
-const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLine,     &scale,
+const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLine,     &readFixedScaled,
                              &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &lfeOutput, &airAcross,
                              &rowsToFrames, &framesToRows };
 } // namespace HWY_NAMESPACE

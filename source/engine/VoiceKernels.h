@@ -47,8 +47,9 @@ struct VoiceKernels
     // with values that are not finite, beyond a float's range or below 1e-24
     // written as 0, as DelayLine::write does. Writes exactly n samples.
     void (*feedLine)(const float* x, const float* input, float feedback, float* out, int n) ORVANE_NONBLOCKING;
-    // y[s] = gain x[s].
-    void (*scale)(const float* x, float gain, float* y, int n) ORVANE_NONBLOCKING;
+    // readFixed into y, and scaled[s] = gain y[s], in one pass.
+    void (*readFixedScaled)(const float* x, const float* w, float gain, float* y, float* scaled,
+                            int n) ORVANE_NONBLOCKING;
     // readFixed into y, then sumAndMix of y: one pass for the common case of
     // a voice on at most four speakers.
     void (*readSumAndMix)(const float* x, const float* w, float* y, float* sum, const VoiceRamps& ramps,
