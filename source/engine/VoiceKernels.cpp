@@ -386,12 +386,15 @@ void airAcross(float* frames, const float* coefficient, const float* engaged, fl
             const auto x = hn::LoadU(d, frame);
             const auto v = hn::Mul(hn::Sub(x, st), c);
             const auto out = hn::Add(v, st);
-            const auto next = hn::Add(out, v);
-            const auto magnitude = hn::Abs(next);
-            const auto fit = hn::And(on, hn::And(hn::Ge(magnitude, tiny), hn::Le(magnitude, largest)));
-            st = hn::IfThenElseZero(fit, next);
+            st = hn::IfThenElseZero(on, hn::Add(out, v));
             hn::StoreU(hn::IfThenElse(on, out, x), d, frame);
         }
+        // The state is kept fit for a line once a chunk: one that decayed
+        // below 1e-24 (on its way to denormal range) or left a float's range
+        // starts again from 0. Within the chunk what the filter gives is fed
+        // back through feedLine, which flushes the same values.
+        const auto magnitude = hn::Abs(st);
+        st = hn::IfThenElseZero(hn::And(hn::Ge(magnitude, tiny), hn::Le(magnitude, largest)), st);
         hn::StoreU(st, d, state + v0);
     }
 }

@@ -75,8 +75,9 @@ struct VoiceKernels
     // The air filters of a bank's voices across a chunk, one lane per voice:
     // frames holds n frames of voiceLanes (16) values, voice v's sample s at
     // [s * 16 + v], replaced by what the filter gives. A lane whose engaged
-    // is 0 passes its input through; its state stays 0. States are kept fit
-    // for a line (see feedLine), in float: 16 lanes, state and coefficient.
+    // is 0 passes its input through; its state stays 0. States are left fit
+    // for a line at the chunk's end (see feedLine), in float: 16 lanes, state
+    // and coefficient.
     void (*airAcross)(float* frames, const float* coefficient, const float* engaged, float* state,
                       int n) ORVANE_NONBLOCKING;
     // Rows of voices along time to frames across voices and back: frames[s *
