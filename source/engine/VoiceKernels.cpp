@@ -90,34 +90,6 @@ HWY_INLINE float* wetRow(const VoiceRamps& r, int i)
     return r.wet + r.channels[i] * r.wetStride;
 }
 
-void sumAndMix(const float* y, float* sum, const VoiceRamps& ramps, int n) noexcept ORVANE_NONBLOCKING
-{
-    const Floats d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    if (sum != nullptr)
-        for (int s = 0; s < n; s += lanes)
-            hn::StoreU(hn::Add(hn::LoadU(d, sum + s), hn::LoadU(d, y + s)), d, sum + s);
-
-    // The ramp's gain at sample s is gain + step (s + 1), computed afresh
-    // for every sample rather than summed step by step, so it is the same
-    // whatever the vector width.
-    const auto lanesAsFloat = hn::Set(d, static_cast<float>(lanes));
-    for (int i = 0; i < ramps.count; ++i)
-    {
-        float* row = wetRow(ramps, i);
-        const auto step = hn::Set(d, ramps.steps[ramps.channels[i]]);
-        const auto gain = hn::Set(d, ramps.gains[ramps.channels[i]]);
-        auto position = hn::Iota(d, 1.0f);
-        for (int s = 0; s < n; s += lanes)
-        {
-            const auto g = mulAdd(step, position, gain);
-            hn::StoreU(mulAdd(g, hn::LoadU(d, y + s), hn::LoadU(d, row + s)), d, row + s);
-            position = hn::Add(position, lanesAsFloat);
-        }
-    }
-    advanceRamps(ramps, n);
-}
-
 // A voice's ramps on `Count` speakers, held in registers for one pass.
 template <int Count>
 struct RampsInRegisters
@@ -149,6 +121,65 @@ struct RampsInRegisters
         }
     }
 };
+
+// sumAndMix for a voice on `Count` speakers: y is loaded once for all of
+// them.
+template <int Count>
+HWY_INLINE void sumAndMixOn(const float* y, float* sum, const VoiceRamps& ramps, int n)
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const RampsInRegisters<Count> held(ramps);
+    const auto lanesAsFloat = hn::Set(d, static_cast<float>(lanes));
+    auto position = hn::Iota(d, 1.0f);
+    for (int s = 0; s < n; s += lanes)
+    {
+        const auto v = hn::LoadU(d, y + s);
+        if (sum != nullptr)
+            hn::StoreU(hn::Add(hn::LoadU(d, sum + s), v), d, sum + s);
+        held.mix(s, v, position);
+        position = hn::Add(position, lanesAsFloat);
+    }
+    advanceRamps(ramps, n);
+}
+
+void sumAndMix(const float* y, float* sum, const VoiceRamps& ramps, int n) noexcept ORVANE_NONBLOCKING
+{
+    switch (ramps.count)
+    {
+        case 1: sumAndMixOn<1>(y, sum, ramps, n); return;
+        case 2: sumAndMixOn<2>(y, sum, ramps, n); return;
+        case 3: sumAndMixOn<3>(y, sum, ramps, n); return;
+        case 4: sumAndMixOn<4>(y, sum, ramps, n); return;
+        case 5: sumAndMixOn<5>(y, sum, ramps, n); return;
+        case 6: sumAndMixOn<6>(y, sum, ramps, n); return;
+        default: break;
+    }
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    if (sum != nullptr)
+        for (int s = 0; s < n; s += lanes)
+            hn::StoreU(hn::Add(hn::LoadU(d, sum + s), hn::LoadU(d, y + s)), d, sum + s);
+
+    // The ramp's gain at sample s is gain + step (s + 1), computed afresh
+    // for every sample rather than summed step by step, so it is the same
+    // whatever the vector width.
+    const auto lanesAsFloat = hn::Set(d, static_cast<float>(lanes));
+    for (int i = 0; i < ramps.count; ++i)
+    {
+        float* row = wetRow(ramps, i);
+        const auto step = hn::Set(d, ramps.steps[ramps.channels[i]]);
+        const auto gain = hn::Set(d, ramps.gains[ramps.channels[i]]);
+        auto position = hn::Iota(d, 1.0f);
+        for (int s = 0; s < n; s += lanes)
+        {
+            const auto g = mulAdd(step, position, gain);
+            hn::StoreU(mulAdd(g, hn::LoadU(d, y + s), hn::LoadU(d, row + s)), d, row + s);
+            position = hn::Add(position, lanesAsFloat);
+        }
+    }
+    advanceRamps(ramps, n);
+}
 
 // One voice on `Count` speakers: the read, the sum and the ramps in one pass,
 // the ramps' gains and steps held in registers.
