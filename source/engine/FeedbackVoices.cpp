@@ -132,15 +132,12 @@ void FeedbackVoices<Voices>::filterAcrossVoices(int count, const ChunkIo& io, Fe
     if (! anyEngaged)
         return; // a disengaged filter passes its echo through as it is
 
-    // Lanes past the count are carried through the transposes in fours and
-    // keep their state like the others that take no part; every voice of the
-    // bank has a row, and a disengaged lane passes its echo through as it is.
+    // Lanes past the count are filtered with their block of eight and keep
+    // their state like the others that take no part; every lane has a row of
+    // scratch, and a disengaged lane passes its echo through as it is.
     float kept[voiceLanes];
     std::copy(std::begin(airState), std::end(airState), kept);
-    const int lanes = (count + 3) & ~3;
-    kernels.rowsToFrames(&scratch.echo[0][0], chunkStorage, &scratch.frames[0][0], lanes, n);
-    kernels.airAcross(&scratch.frames[0][0], airCoefficient, airEngaged, airState, n);
-    kernels.framesToRows(&scratch.frames[0][0], &scratch.echo[0][0], chunkStorage, lanes, n);
+    kernels.airAcross(&scratch.echo[0][0], chunkStorage, count, airCoefficient, airEngaged, airState, n);
     for (int v = 0; v < voiceLanes; ++v)
         if (! takesPart[v])
             airState[v] = kept[v];

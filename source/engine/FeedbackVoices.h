@@ -21,7 +21,6 @@ namespace orvane
 struct FeedbackScratch
 {
     alignas(64) float echo[voiceLanes][chunkStorage] {};  // a voice's echo along time
-    alignas(64) float frames[chunkSize][voiceLanes] {};   // the echoes across voices, sample by sample
     alignas(64) float voiced[chunkStorage] {};            // one voice's echo times its gain
     alignas(64) float lineFeed[chunkStorage] {};
 };

@@ -396,88 +396,127 @@ void readFixedScaled(const float* x, const float* w, float gain, float* y, float
     }
 }
 
-// The recursion runs along time, but each lane is a voice of its own: all
-// of a bank's filters step together, one vector per 4, 8 or 16 voices.
-void airAcross(float* frames, const float* coefficient, const float* engaged, float* state, int n) noexcept
-    ORVANE_NONBLOCKING
+// One step of every lane's air filter: the recursion runs along time, but
+// each lane is a voice of its own.
+template <typename V>
+HWY_INLINE V airStep(V x, V c, decltype(hn::Ne(x, x)) on, V& state)
 {
-    constexpr int stride = 16;
-    const Floats d;
-    const int lanes = static_cast<int>(hn::Lanes(d));
-    const auto tiny = hn::Set(d, 1e-24f);
-    const auto largest = hn::Set(d, std::numeric_limits<float>::max());
-    for (int v0 = 0; v0 < stride; v0 += lanes)
+    const auto v = hn::Mul(hn::Sub(x, state), c);
+    const auto out = hn::Add(v, state);
+    state = hn::IfThenElseZero(on, hn::Add(out, v));
+    return hn::IfThenElse(on, out, x);
+}
+
+// A state that decayed below 1e-24 (on its way to denormal range) or left a
+// float's range starts again from 0; once a chunk is enough, since what the
+// filter gives within the chunk is fed back through feedLine, which flushes
+// the same values.
+template <typename D, typename V>
+HWY_INLINE V fitState(D d, V state)
+{
+    const auto magnitude = hn::Abs(state);
+    const auto fit = hn::And(hn::Ge(magnitude, hn::Set(d, 1e-24f)),
+                             hn::Le(magnitude, hn::Set(d, std::numeric_limits<float>::max())));
+    return hn::IfThenElseZero(fit, state);
+}
+
+#if HWY_TARGET == HWY_SCALAR
+void airAcross(float* rows, int rowStride, int voices, const float* coefficient, const float* engaged, float* state,
+               int n) noexcept ORVANE_NONBLOCKING
+{
+    const hn::Full32<float> d;
+    for (int v = 0; v < voices; ++v)
+    {
+        const auto c = hn::Set(d, coefficient[v]);
+        const auto on = hn::Ne(hn::Set(d, engaged[v]), hn::Zero(d));
+        auto st = hn::Set(d, state[v]);
+        float* row = rows + v * rowStride;
+        for (int s = 0; s < n; ++s)
+            hn::StoreU(airStep(hn::LoadU(d, row + s), c, on, st), d, row + s);
+        state[v] = hn::GetLane(fitState(d, st));
+    }
+}
+#else
+// Eight (or, on 128-bit targets, four) voices' rows of as many samples
+// turned into as many frames across the voices, in registers; turning them
+// again gives the rows back.
+#if HWY_MAX_BYTES >= 32
+using Block = hn::CappedTag<float, 8>;
+#else
+using Block = hn::Full128<float>;
+#endif
+constexpr int blockLanes = HWY_MAX_BYTES >= 32 ? 8 : 4;
+using BlockVector = decltype(hn::Zero(Block()));
+
+HWY_INLINE void transposeBlock(BlockVector* r)
+{
+    const Block d;
+    const hn::Repartition<double, Block> dd;
+    if constexpr (blockLanes == 4)
+    {
+        const auto t0 = hn::InterleaveLower(d, r[0], r[1]); // a0 b0 a1 b1
+        const auto t1 = hn::InterleaveLower(d, r[2], r[3]); // c0 d0 c1 d1
+        const auto t2 = hn::InterleaveUpper(d, r[0], r[1]); // a2 b2 a3 b3
+        const auto t3 = hn::InterleaveUpper(d, r[2], r[3]); // c2 d2 c3 d3
+        r[0] = hn::ConcatLowerLower(d, t1, t0);
+        r[1] = hn::ConcatUpperUpper(d, t1, t0);
+        r[2] = hn::ConcatLowerLower(d, t3, t2);
+        r[3] = hn::ConcatUpperUpper(d, t3, t2);
+    }
+    else
+    {
+        // Pairs, then quads within each 128-bit half, then the halves.
+        BlockVector q[8];
+        for (int i = 0; i < 8; i += 4)
+        {
+            const auto t0 = hn::BitCast(dd, hn::InterleaveLower(d, r[i], r[i + 1]));     // a0 b0 a1 b1 | a4 b4 a5 b5
+            const auto t1 = hn::BitCast(dd, hn::InterleaveUpper(d, r[i], r[i + 1]));     // a2 b2 a3 b3 | a6 b6 a7 b7
+            const auto t2 = hn::BitCast(dd, hn::InterleaveLower(d, r[i + 2], r[i + 3])); // c0 d0 c1 d1 | c4 ...
+            const auto t3 = hn::BitCast(dd, hn::InterleaveUpper(d, r[i + 2], r[i + 3])); // c2 d2 c3 d3 | c6 ...
+            q[i] = hn::BitCast(d, hn::InterleaveLower(dd, t0, t2));     // a0 b0 c0 d0 | a4 b4 c4 d4
+            q[i + 1] = hn::BitCast(d, hn::InterleaveUpper(dd, t0, t2)); // a1 b1 c1 d1 | a5 ...
+            q[i + 2] = hn::BitCast(d, hn::InterleaveLower(dd, t1, t3)); // a2 b2 c2 d2 | a6 ...
+            q[i + 3] = hn::BitCast(d, hn::InterleaveUpper(dd, t1, t3)); // a3 b3 c3 d3 | a7 ...
+        }
+        for (int j = 0; j < 4; ++j)
+        {
+            r[j] = hn::ConcatLowerLower(d, q[j + 4], q[j]);
+            r[j + 4] = hn::ConcatUpperUpper(d, q[j + 4], q[j]);
+        }
+    }
+}
+
+void airAcross(float* rows, int rowStride, int voices, const float* coefficient, const float* engaged, float* state,
+               int n) noexcept ORVANE_NONBLOCKING
+{
+    const Block d;
+    for (int v0 = 0; v0 < voices; v0 += blockLanes)
     {
         const auto c = hn::LoadU(d, coefficient + v0);
         const auto on = hn::Ne(hn::LoadU(d, engaged + v0), hn::Zero(d));
         auto st = hn::LoadU(d, state + v0);
-        for (int s = 0; s < n; ++s)
+        float* first = rows + v0 * rowStride;
+        for (int s0 = 0; s0 < n; s0 += blockLanes)
         {
-            float* frame = frames + s * stride + v0;
-            const auto x = hn::LoadU(d, frame);
-            const auto v = hn::Mul(hn::Sub(x, st), c);
-            const auto out = hn::Add(v, st);
-            st = hn::IfThenElseZero(on, hn::Add(out, v));
-            hn::StoreU(hn::IfThenElse(on, out, x), d, frame);
+            BlockVector x[blockLanes];
+            for (int i = 0; i < blockLanes; ++i)
+                x[i] = hn::LoadU(d, first + i * rowStride + s0);
+            transposeBlock(x);
+            const int steps = n - s0 < blockLanes ? n - s0 : blockLanes;
+            for (int j = 0; j < steps; ++j)
+                x[j] = airStep(x[j], c, on, st);
+            transposeBlock(x);
+            for (int i = 0; i < blockLanes; ++i)
+                hn::StoreU(x[i], d, first + i * rowStride + s0);
         }
-        // The state is kept fit for a line once a chunk: one that decayed
-        // below 1e-24 (on its way to denormal range) or left a float's range
-        // starts again from 0. Within the chunk what the filter gives is fed
-        // back through feedLine, which flushes the same values.
-        const auto magnitude = hn::Abs(st);
-        st = hn::IfThenElseZero(hn::And(hn::Ge(magnitude, tiny), hn::Le(magnitude, largest)), st);
-        hn::StoreU(st, d, state + v0);
+        hn::StoreU(fitState(d, st), d, state + v0);
     }
-}
-
-// Four rows of four floats turned into four columns, a 128-bit vector each
-// on every target but the scalar one.
-#if HWY_TARGET == HWY_SCALAR
-HWY_INLINE void transpose4(const float* in, int inStride, float* out, int outStride) noexcept
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            out[j * outStride + i] = in[i * inStride + j];
-}
-#else
-HWY_INLINE void transpose4(const float* in, int inStride, float* out, int outStride) noexcept
-{
-    const hn::Full128<float> d;
-    const auto r0 = hn::LoadU(d, in);
-    const auto r1 = hn::LoadU(d, in + inStride);
-    const auto r2 = hn::LoadU(d, in + 2 * inStride);
-    const auto r3 = hn::LoadU(d, in + 3 * inStride);
-    const auto t0 = hn::InterleaveLower(d, r0, r1); // a0 b0 a1 b1
-    const auto t1 = hn::InterleaveLower(d, r2, r3); // c0 d0 c1 d1
-    const auto t2 = hn::InterleaveUpper(d, r0, r1); // a2 b2 a3 b3
-    const auto t3 = hn::InterleaveUpper(d, r2, r3); // c2 d2 c3 d3
-    hn::StoreU(hn::ConcatLowerLower(d, t1, t0), d, out);
-    hn::StoreU(hn::ConcatUpperUpper(d, t1, t0), d, out + outStride);
-    hn::StoreU(hn::ConcatLowerLower(d, t3, t2), d, out + 2 * outStride);
-    hn::StoreU(hn::ConcatUpperUpper(d, t3, t2), d, out + 3 * outStride);
 }
 #endif
 
-void rowsToFrames(const float* rows, int rowStride, float* frames, int voices, int n) noexcept ORVANE_NONBLOCKING
-{
-    constexpr int stride = 16;
-    for (int v = 0; v < voices; v += 4)
-        for (int s = 0; s < n; s += 4)
-            transpose4(rows + v * rowStride + s, rowStride, frames + s * stride + v, stride);
-}
-
-void framesToRows(const float* frames, float* rows, int rowStride, int voices, int n) noexcept ORVANE_NONBLOCKING
-{
-    constexpr int stride = 16;
-    for (int v = 0; v < voices; v += 4)
-        for (int s = 0; s < n; s += 4)
-            transpose4(frames + s * stride + v, stride, rows + v * rowStride + s, rowStride);
-}
-
 extern const VoiceKernels kernels;
 const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLine,     &readFixedScaled,
-                             &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &lfeOutput, &airAcross,
-                             &rowsToFrames, &framesToRows };
+                             &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &lfeOutput, &airAcross };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

@@ -72,19 +72,14 @@ struct VoiceKernels
     // NaN raises neither.
     void (*lfeOutput)(const float* x, float level, const float* gain, float* out, float* peaks,
                       int n) ORVANE_NONBLOCKING;
-    // The air filters of a bank's voices across a chunk, one lane per voice:
-    // frames holds n frames of voiceLanes (16) values, voice v's sample s at
-    // [s * 16 + v], replaced by what the filter gives. A lane whose engaged
-    // is 0 passes its input through; its state stays 0. States are left fit
-    // for a line at the chunk's end (see feedLine), in float: 16 lanes, state
-    // and coefficient.
-    void (*airAcross)(float* frames, const float* coefficient, const float* engaged, float* state,
-                      int n) ORVANE_NONBLOCKING;
-    // Rows of voices along time to frames across voices and back: frames[s *
-    // 16 + v] = rows[v * rowStride + s] for v < voices and s < n, both
-    // rounded up to 4 (the rows and frames have room for it).
-    void (*rowsToFrames)(const float* rows, int rowStride, float* frames, int voices, int n) ORVANE_NONBLOCKING;
-    void (*framesToRows)(const float* frames, float* rows, int rowStride, int voices, int n) ORVANE_NONBLOCKING;
+    // The air filters of a bank's voices across a chunk, one lane per voice,
+    // in place on the voices' rows (voice v's sample s at rows[v * rowStride
+    // + s]): the first `voices` rows, rounded up to 8, with room for n
+    // rounded up to 8 samples. A lane whose engaged is 0 passes its input
+    // through; its state stays 0. States are left fit for a line at the
+    // chunk's end (see feedLine), in float: 16 lanes, state and coefficient.
+    void (*airAcross)(float* rows, int rowStride, int voices, const float* coefficient, const float* engaged,
+                      float* state, int n) ORVANE_NONBLOCKING;
 };
 
 // One voice's lane of airAcross, for a voice that runs sample by sample.
