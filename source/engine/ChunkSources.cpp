@@ -1,7 +1,5 @@
 #include "ChunkSources.h"
 
-#include <algorithm>
-
 namespace orvane
 {
 
@@ -12,17 +10,17 @@ const float* ChunkSources::row(const RoutingSources& routing, const ChunkIo& io,
     if ((summed & bit) != 0)
         return out;
     summed |= bit;
-    std::fill(out, out + chunkStorage, 0.0f);
     const RoutingWeights weights = routing.weights(source);
-    // Each input joins the row through a ramp that stands still.
-    const float noStep = 0.0f;
-    const unsigned char onlyRow = 0;
+    unsigned char heard[maxChannels];
+    float weight[maxChannels];
+    int count = 0;
     for (int c = 0; c < maxChannels; ++c)
         if (weights[c] != 0.0)
         {
-            float weight = static_cast<float>(weights[c]);
-            io.kernels.sumAndMix(io.input[c], nullptr, VoiceRamps { &weight, &noStep, &onlyRow, 1, out, 0 }, io.n);
+            heard[count] = static_cast<unsigned char>(c);
+            weight[count++] = static_cast<float>(weights[c]);
         }
+    io.kernels.weightedSum(&io.input[0][0], chunkStorage, heard, weight, count, out, io.n);
     return out;
 }
 

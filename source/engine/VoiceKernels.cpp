@@ -381,6 +381,20 @@ void feedLine(const float* x, const float* input, float feedback, float* out, in
         out[s] = fitForLine(feedback * x[s] + input[s]);
 }
 
+void weightedSum(const float* rows, int rowStride, const unsigned char* channels, const float* weights, int count,
+                 float* out, int n) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    for (int s = 0; s < n; s += lanes)
+    {
+        auto sum = hn::Zero(d);
+        for (int i = 0; i < count; ++i)
+            sum = mulAdd(hn::Set(d, weights[i]), hn::LoadU(d, rows + channels[i] * rowStride + s), sum);
+        hn::StoreU(sum, d, out + s);
+    }
+}
+
 void readFixedScaled(const float* x, const float* w, float gain, float* y, float* scaled, int n) noexcept
     ORVANE_NONBLOCKING
 {
@@ -525,7 +539,7 @@ void airAcross(float* rows, int rowStride, int voices, const float* coefficient,
 #endif
 
 extern const VoiceKernels kernels;
-const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLine,     &readFixedScaled,
+const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLine,     &weightedSum, &readFixedScaled,
                              &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &lfeOutput, &airAcross };
 } // namespace HWY_NAMESPACE
 } // namespace orvane

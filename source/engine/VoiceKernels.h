@@ -47,6 +47,10 @@ struct VoiceKernels
     // with values that are not finite, beyond a float's range or below 1e-24
     // written as 0, as DelayLine::write does. Writes exactly n samples.
     void (*feedLine)(const float* x, const float* input, float feedback, float* out, int n) ORVANE_NONBLOCKING;
+    // out[s] = the sum over i < count of weights[i] rows[channels[i]][s],
+    // the rows `rowStride` floats apart, added in that order to 0.
+    void (*weightedSum)(const float* rows, int rowStride, const unsigned char* channels, const float* weights,
+                        int count, float* out, int n) ORVANE_NONBLOCKING;
     // readFixed into y, and scaled[s] = gain y[s], in one pass.
     void (*readFixedScaled)(const float* x, const float* w, float gain, float* y, float* scaled,
                             int n) ORVANE_NONBLOCKING;
