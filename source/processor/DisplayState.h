@@ -71,11 +71,12 @@ struct DisplayState
         }
     }
 
-    // Copies the engine's end-of-block values; bypass goes last, with
-    // release, so a reader that sees it also sees the meters it belongs
-    // with. Everything before it is stored relaxed: ordered stores on every
-    // field cost the audio thread a locked instruction each.
-    void publish(const orvane::EngineDisplay& d, int outputChannels) noexcept
+    // Copies the engine's end-of-block values, the voices' places only
+    // `withVoices`; bypass goes last, with release, so a reader that sees it
+    // also sees the meters it belongs with. Everything before it is stored
+    // relaxed: ordered stores on every field cost the audio thread a locked
+    // instruction each.
+    void publish(const orvane::EngineDisplay& d, int outputChannels, bool withVoices = true) noexcept
     {
         constexpr auto relaxed = std::memory_order_relaxed;
         for (int c = 0; c < channels; ++c)
@@ -100,7 +101,8 @@ struct DisplayState
         roomSizeMetres.store((float) d.roomSizeMetres, relaxed);
         for (int t = 0; t < orvane::numTaps; ++t)
             tapTimesMs[t].store((float) d.tapTimesMs[t], relaxed);
-        publishVoices(d);
+        if (withVoices)
+            publishVoices(d);
         bypassActive.store(d.bypassActive, std::memory_order_release);
     }
 

@@ -49,6 +49,8 @@ void ZellwinOrvaneTavrineProcessor::prepareToPlay(double sampleRate, int maximum
     engine.setSettings(makeEngineSettings());
     setLatencySamples(0);
     preparedSampleRate = engine.getSampleRate();
+    voicesEvery = juce::jmax(1, (int) (engine.getSampleRate() / voicePublishesPerSecond));
+    samplesUntilVoices = 0;
     // A block longer than the timer's period must not look like a stopped
     // engine between two blocks.
     const double blockMs = 1000.0 * juce::jmax(maximumExpectedSamplesPerBlock, 1) / engine.getSampleRate();
@@ -77,12 +79,16 @@ void ZellwinOrvaneTavrineProcessor::processBlock(juce::AudioBuffer<float>& buffe
     if (settingsSnapshot.valuesChanged())
         engine.setSettings(makeEngineSettings());
     engine.process(buffer.getArrayOfWritePointers(), numOut, buffer.getNumSamples());
-    publishDisplayState();
+    publishDisplayState(buffer.getNumSamples());
 }
 
-void ZellwinOrvaneTavrineProcessor::publishDisplayState() noexcept
+void ZellwinOrvaneTavrineProcessor::publishDisplayState(int numSamples) noexcept
 {
-    displayState.publish(engine.display(), getTotalNumOutputChannels());
+    samplesUntilVoices -= numSamples;
+    const bool voicesDue = samplesUntilVoices <= 0;
+    if (voicesDue)
+        samplesUntilVoices = voicesEvery;
+    displayState.publish(engine.display(), getTotalNumOutputChannels(), voicesDue);
     publishedBlocks.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -46,7 +46,7 @@ public:
 
     // The per-block snapshot of every parameter for the engine.
     orvane::EngineSettings makeEngineSettings() const noexcept { return settingsSnapshot.make(); }
-    void publishDisplayState() noexcept;
+    void publishDisplayState(int numSamples) noexcept;
     // The display of the current settings as the engine will run them, for
     // when no block runs (IdleDisplay.cpp): at construction, at prepare, and
     // from the timer once blocks have stopped coming.
@@ -74,6 +74,7 @@ public:
     static constexpr int timerPeriodMs = 66;
     static constexpr double tailSeconds = 15.0;
     static constexpr int minimumEngineBlock = 32;
+    static constexpr double voicePublishesPerSecond = 120.0; // the editor draws at most 60 frames a second
 
 private:
     void timerCallback() override;
@@ -87,6 +88,10 @@ private:
     // Blocks published so far, and what the timer last saw of them: a host may
     // keep the plug-in suspended (no blocks) while the user edits.
     std::atomic<unsigned> publishedBlocks { 0 };
+    // The voices' places go to the editor as often as it can draw them, not
+    // every block: at short blocks they were most of what publishing cost.
+    int samplesUntilVoices = 0;
+    int voicesEvery = 400;
     unsigned blocksAtLastTick = 0;
     int ticksWithoutBlock = 0;
     std::atomic<int> idleAfterTicks { 2 }; // set by prepare, which a host may call from any thread
