@@ -23,20 +23,13 @@ constexpr double fadeSeconds = 0.025;
 constexpr double lowCutOffBelowHz = 25.0;
 constexpr double highCutOffAboveHz = 19500.0;
 
-constexpr double unmeasuredPeak = 1e-12;
-
-// An infinite input sample (the dry path passes it on) reads as the loudest
-// value a float holds, about +770 dB: an unmistakable fault on the meters,
-// but a number the editor can place and print.
-double peakToDb(double peak) noexcept
+// A peak as the meters take it: in float, an infinite input sample (the dry
+// path passes it on) as the loudest value a float holds, about +770 dB: an
+// unmistakable fault on the meters, but a number the editor can place and
+// print.
+float meterPeak(double peak) noexcept
 {
-    if (peak <= unmeasuredPeak)
-        return static_cast<double>(EngineDisplay::silentDb);
-    // The meters print tenths of a dB: a float logarithm is ample, and at
-    // 37 meters a block the double log10 cost more than some voices.
-    constexpr float decibelsPerOctave = 6.0205999132796239f; // 20 log10(2)
-    const float level = static_cast<float>(std::min(peak, static_cast<double>(std::numeric_limits<float>::max())));
-    return static_cast<double>(decibelsPerOctave * std::log2(level));
+    return static_cast<float>(std::min(peak, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
 // A level's value at every sample of the chunk; a settled level stays
@@ -321,18 +314,29 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     auto& d = displayValues;
     double loudestWet = 0.0;
     double summedWet = 0.0;
+    // The 37 meters of the block in decibels, in one vector pass.
+    constexpr int meters = 3 * maxChannels + 1;
+    alignas(64) float peaks[(meters + 15) & ~15] {};
+    alignas(64) float decibels[(meters + 15) & ~15];
     for (int c = 0; c < maxChannels; ++c)
     {
-        d.inputPeakDb[c] = static_cast<float>(peakToDb(inputPeak[c]));
-        d.outputPeakDb[c] = static_cast<float>(peakToDb(outputPeak[c]));
-        d.wetPeakDb[c] = static_cast<float>(peakToDb(wetPeak[c]));
+        peaks[c] = meterPeak(inputPeak[c]);
+        peaks[maxChannels + c] = meterPeak(outputPeak[c]);
+        peaks[2 * maxChannels + c] = meterPeak(wetPeak[c]);
         loudestWet = std::max(loudestWet, wetPeak[c]);
         if (c < numActive)
             summedWet += wetPeak[c];
     }
+    peaks[3 * maxChannels] = meterPeak(summedWet);
+    kernels->peaksToDb(peaks, decibels, meters, EngineDisplay::silentDb);
     for (int c = 0; c < maxChannels; ++c)
+    {
+        d.inputPeakDb[c] = decibels[c];
+        d.outputPeakDb[c] = decibels[maxChannels + c];
+        d.wetPeakDb[c] = decibels[2 * maxChannels + c];
         d.wetShare[c] = loudestWet > 1e-9 ? static_cast<float>(wetPeak[c] * 100.0 / loudestWet) : 0.0f;
-    d.totalWetDb = static_cast<float>(peakToDb(summedWet));
+    }
+    d.totalWetDb = decibels[3 * maxChannels];
 
     d.wetPercent = static_cast<float>(std::clamp(settings.dryWet, 0.0, 100.0));
     // Taps that are on count in every mode: the editor shows them on the

@@ -5,6 +5,7 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 
 #include <hwy/highway.h>
+#include <hwy/contrib/math/math-inl.h>
 
 #include "VoiceKernels.h"
 
@@ -355,6 +356,22 @@ void lfeOutput(const float* x, float level, const float* gain, float* out, float
     peaks[1] = std::max(peaks[1], op);
 }
 
+void peaksToDb(const float* peaks, float* db, int count, float silent) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto unmeasured = hn::Set(d, 1e-12f);
+    const auto decibelsPerNeper = hn::Set(d, 8.6858896380650366f); // 20 / ln 10
+    const auto one = hn::Set(d, 1.0f);
+    for (int i = 0; i < count; i += lanes)
+    {
+        const auto peak = hn::LoadU(d, peaks + i);
+        const auto measured = hn::Gt(peak, unmeasured);
+        const auto level = hn::Log(d, hn::IfThenElse(measured, peak, one));
+        hn::StoreU(hn::IfThenElse(measured, hn::Mul(decibelsPerNeper, level), hn::Set(d, silent)), d, db + i);
+    }
+}
+
 float fitForLine(float v) noexcept
 {
     const float magnitude = std::abs(v);
@@ -540,7 +557,7 @@ void airAcross(float* rows, int rowStride, int voices, const float* coefficient,
 
 extern const VoiceKernels kernels;
 const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLine,     &weightedSum, &readFixedScaled,
-                             &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &lfeOutput, &airAcross };
+                             &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &lfeOutput, &peaksToDb, &airAcross };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

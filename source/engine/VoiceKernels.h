@@ -76,6 +76,11 @@ struct VoiceKernels
     // NaN raises neither.
     void (*lfeOutput)(const float* x, float level, const float* gain, float* out, float* peaks,
                       int n) ORVANE_NONBLOCKING;
+    // Meter readings: db[i] = 20 log10(peaks[i]), or `silent` for peaks at or
+    // below 1e-12 (nothing measured). Single precision, ample for a meter
+    // that prints tenths of a dB. count rounded up to 16 (the arrays have
+    // room for it).
+    void (*peaksToDb)(const float* peaks, float* db, int count, float silent) ORVANE_NONBLOCKING;
     // The air filters of a bank's voices across a chunk, one lane per voice,
     // in place on the voices' rows (voice v's sample s at rows[v * rowStride
     // + s]): the first `voices` rows, rounded up to 8, with room for n
