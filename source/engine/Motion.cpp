@@ -188,7 +188,7 @@ MotionClock MotionState::laneClock() const noexcept
     const auto noise = noiseStep();
     clock.noiseCell = noise.cell;
     clock.noiseBlend = static_cast<float>(noise.blend);
-    clock.sineTable = laneSines.data();
+    clock.sineTable = laneSineTable();
     return clock;
 }
 
@@ -213,6 +213,11 @@ double MotionState::valueNoise(double phase, int axis) const noexcept
 double voicePhase(int index) noexcept
 {
     return frac(index * goldenRatioFraction);
+}
+
+const float* laneSineTable() noexcept
+{
+    return laneSines.data();
 }
 
 double tableSine(double cycles) noexcept

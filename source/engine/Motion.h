@@ -115,6 +115,9 @@ double voicePhase(int index) noexcept;
 // sin(2 pi cycles) from a 2048-point table with linear interpolation, shared
 // by all instances and built once when the library loads.
 double tableSine(double cycles) noexcept;
+// The same table in single precision, its first entry repeated at the end,
+// for the voices' vector steps (MotionClock::sineTable).
+const float* laneSineTable() noexcept;
 // Random's hash takes a voice's phase as its first 16 fractional bits; this
 // is their share of the hash, the same for every block.
 std::uint32_t phaseHash(double phase) noexcept;

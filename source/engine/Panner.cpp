@@ -114,6 +114,26 @@ void Panner::prepare(int kind) noexcept
     copyRing(earSpeakers, numEarSpeakers, rings.ear);
     copyRing(heightSpeakers, numHeightSpeakers, rings.height);
     rings.heightElevation = static_cast<float>(heightElevation);
+    prepareDirections();
+}
+
+void Panner::prepareDirections() noexcept
+{
+    directional = {};
+    directional.sineTable = laneSineTable();
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const SpeakerDirection& speaker = directions[static_cast<std::size_t>(c)];
+        if (! speaker.positional)
+            continue;
+        const int i = directional.count++;
+        if (c == 0)
+            directional.fallback = i;
+        directional.channel[i] = c;
+        directional.x[i] = static_cast<float>(speaker.x);
+        directional.y[i] = static_cast<float>(speaker.y);
+        directional.z[i] = static_cast<float>(speaker.z);
+    }
 }
 
 // A step with no speaker inside it (nor within a rounding error of it) lies

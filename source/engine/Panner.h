@@ -76,6 +76,7 @@ public:
     // The law for layouts without a ring: each speaker weighted by the fourth
     // power of the cosine of its angle to the source.
     void directionalPan(double azimuth, double elevation, PanGains& gains) const noexcept;
+    void prepareDirections() noexcept;
     // Each speaker's unit vector (x right, y ahead, z up), worked out once
     // per layout: the law needs only its dot product with the source's.
     struct SpeakerDirection
@@ -92,6 +93,9 @@ public:
     // are rings to pan on (three ear-level speakers or more).
     bool pansOnRings() const noexcept { return numEarSpeakers >= 3; }
     PanRings rings {};
+    // The speakers as the voices' vector step weighs them where there are no
+    // rings (see directionalPan).
+    PanDirections directional {};
 
     int layoutKind = stereo;
     bool prepared = false;

@@ -310,6 +310,23 @@ unsigned aimRow(const float* targets, float* gains, float* steps, float rampLeng
     return aimRowInline(targets, gains, steps, rampLength, snap);
 }
 
+// Voice k's ramps toward its targets (a gain per channel, those in
+// `touched` set), and the live speakers listed from what it reaches.
+HWY_INLINE void aimVoice(int k, const float* targets, unsigned touched, RampRows& ramps, float rampLength, bool snap)
+{
+    const unsigned reached = aimRowInline(targets, ramps.gains[k], ramps.steps[k], rampLength, snap,
+                                          touched | ramps.reached[k]);
+    ramps.reached[k] = reached;
+    if (ramps.live != nullptr)
+    {
+        LiveChannels& live = ramps.live[k];
+        int count = 0;
+        for (unsigned m = reached & ramps.activeChannels; m != 0; m &= m - 1)
+            live.channels[count++] = static_cast<unsigned char>(__builtin_ctz(m));
+        live.count = count;
+    }
+}
+
 void panOnRings(const PanRings& rings, const VoiceLanes& voices, const unsigned char* aims, RampRows ramps, int n,
                 float rampLength, bool snap) noexcept ORVANE_NONBLOCKING
 {
@@ -327,7 +344,7 @@ void panOnRings(const PanRings& rings, const VoiceLanes& voices, const unsigned 
             // Added, not set: a ring of one speaker gives its pair's second
             // speaker the same channel at gain 0.
             alignas(16) float targets[maxChannels] {};
-            unsigned touched = ramps.reached[k];
+            unsigned touched = 0;
             if (aims[k] == aimPan)
                 for (int i = 0; i < 4; ++i)
                 {
@@ -335,23 +352,81 @@ void panOnRings(const PanRings& rings, const VoiceLanes& voices, const unsigned 
                     targets[c] += panned.gains[i][l];
                     touched |= 1u << c;
                 }
-            const unsigned reached =
-                aimRowInline(targets, ramps.gains[k], ramps.steps[k], rampLength, snap, touched);
-            ramps.reached[k] = reached;
-            if (ramps.live != nullptr)
-            {
-                LiveChannels& live = ramps.live[k];
-                int count = 0;
-                for (unsigned m = reached & ramps.activeChannels; m != 0; m &= m - 1)
-                    live.channels[count++] = static_cast<unsigned char>(__builtin_ctz(m));
-                live.count = count;
-            }
+            aimVoice(k, targets, touched, ramps, rampLength, snap);
+        }
+    }
+}
+
+// A unit vector toward each voice's direction, from the sine table: sin and
+// cos of the azimuth and of the elevation.
+struct DirectionVector
+{
+    FloatV x, y, z;
+};
+
+HWY_INLINE DirectionVector directionOf(const float* sineTable, FloatV azimuth, FloatV elevation)
+{
+    const auto perTurn = splat(1.0f / 360.0f);
+    const auto quarter = splat(0.25f);
+    const auto az = fractionOf(hn::Mul(azimuth, perTurn));
+    const auto el = fractionOf(hn::Mul(elevation, perTurn));
+    const auto cosEl = tableSine(sineTable, fractionOf(hn::Add(el, quarter)));
+    return { hn::Mul(tableSine(sineTable, az), cosEl), hn::Mul(tableSine(sineTable, fractionOf(hn::Add(az, quarter))), cosEl),
+             tableSine(sineTable, el) };
+}
+
+void panDirectional(const PanDirections& speakers, const VoiceLanes& voices, const unsigned char* aims,
+                    RampRows ramps, int n, float rampLength, bool snap) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto zero = hn::Zero(d);
+    const auto one = splat(1.0f);
+    const auto silentPower = splat(1e-12f);
+    unsigned channels = 0;
+    for (int i = 0; i < speakers.count; ++i)
+        channels |= 1u << speakers.channel[i];
+    FloatV weight[maxChannels];
+    alignas(64) float gains[maxChannels][voiceLaneWidth];
+    for (int k0 = 0; k0 < n; k0 += lanes)
+    {
+        const auto v = directionOf(speakers.sineTable, hn::LoadU(d, voices.azimuth + k0),
+                                   hn::LoadU(d, voices.elevation + k0));
+        auto facing = zero;
+        for (int i = 0; i < speakers.count; ++i)
+        {
+            // The cosine of the angle between the voice and the speaker.
+            const auto dot = hn::Add(hn::Add(hn::Mul(splat(speakers.x[i]), v.x), hn::Mul(splat(speakers.y[i]), v.y)),
+                                     hn::Mul(splat(speakers.z[i]), v.z));
+            const auto squared = hn::Mul(dot, dot);
+            weight[i] = hn::IfThenElseZero(hn::Gt(dot, zero), hn::Mul(squared, squared));
+            facing = hn::Add(facing, hn::Mul(weight[i], weight[i]));
+        }
+        if (speakers.fallback >= 0)
+            weight[speakers.fallback] = hn::IfThenElse(hn::Lt(facing, silentPower), one, weight[speakers.fallback]);
+        auto power = zero;
+        for (int i = 0; i < speakers.count; ++i)
+            power = hn::Add(power, hn::Mul(weight[i], weight[i]));
+        const auto scale = hn::IfThenElse(hn::Ge(power, silentPower), hn::Div(one, hn::Sqrt(power)), one);
+        for (int i = 0; i < speakers.count; ++i)
+            hn::StoreU(hn::Mul(weight[i], scale), d, gains[i]);
+
+        for (int l = 0; l < lanes && k0 + l < n; ++l)
+        {
+            const int k = k0 + l;
+            if (aims[k] == aimNone)
+                continue;
+            alignas(16) float targets[maxChannels] {};
+            if (aims[k] == aimPan)
+                for (int i = 0; i < speakers.count; ++i)
+                    targets[speakers.channel[i]] = gains[i][l];
+            aimVoice(k, targets, aims[k] == aimPan ? channels : 0u, ramps, rampLength, snap);
         }
     }
 }
 
 extern const SpatialKernels spatial;
-const SpatialKernels spatial { &moveVoices, &panOnRings, &aimRow };
+const SpatialKernels spatial { &moveVoices, &panOnRings, &panDirectional, &aimRow };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

@@ -40,6 +40,20 @@ struct PanRings
     float heightElevation = 45.0f;
 };
 
+// A layout without rings (mono, stereo) as the vector pan weighs it: each
+// positional speaker's unit vector, in channel order, and the sine table the
+// voices' directions are turned into vectors with.
+struct PanDirections
+{
+    int count = 0;
+    int channel[maxChannels] {};
+    float x[maxChannels] {}, y[maxChannels] {}, z[maxChannels] {};
+    // The speaker of channel 0, which plays a voice no speaker faces; -1
+    // when channel 0 is not positional.
+    int fallback = -1;
+    const float* sineTable = nullptr;
+};
+
 // A bank's voices for the block step, one array entry per voice.
 struct VoiceLanes
 {
@@ -94,6 +108,12 @@ struct SpatialKernels
     // heads for are aimed: every other one stands at 0 and stays there.
     void (*panOnRings)(const PanRings& rings, const VoiceLanes& voices, const unsigned char* aims, RampRows ramps,
                        int n, float rampLength, bool snap) ORVANE_NONBLOCKING;
+    // As panOnRings, for a layout without rings: each speaker weighted by
+    // the fourth power of the cosine of its angle to the voice, the weights
+    // then brought to unit power; a voice that faces no speaker plays from
+    // channel 0 (as Panner::pan gives them, in single precision).
+    void (*panDirectional)(const PanDirections& speakers, const VoiceLanes& voices, const unsigned char* aims,
+                           RampRows ramps, int n, float rampLength, bool snap) ORVANE_NONBLOCKING;
     // One voice's ramps toward a row of targets (a gain per channel, those
     // below -120 dB taken as silence), arriving after rampLength samples, or
     // at once when snapping. A speaker heading for silence that is already

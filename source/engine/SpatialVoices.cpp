@@ -11,26 +11,11 @@ void aimVoices(const BlockContext& block, const SpatialKernels& kernels, const V
     kernels.moveVoices(block.motion.laneClock(), lanes, n);
     const float length = static_cast<float>(std::max(block.rampLength, 1));
     const Panner& panner = block.panner;
+    rows.activeChannels = (1u << std::clamp(block.numActive, 0, maxChannels)) - 1u;
     if (panner.pansOnRings())
-    {
-        rows.activeChannels = (1u << std::clamp(block.numActive, 0, maxChannels)) - 1u;
         kernels.panOnRings(panner.rings, lanes, aims, rows, n, length, block.snap);
-        return;
-    }
-    for (int k = 0; k < n; ++k)
-    {
-        if (aims[k] == aimNone)
-            continue;
-        float targets[maxChannels] {};
-        if (aims[k] == aimPan)
-        {
-            const SparseGains pan = panner.panSparse(lanes.azimuth[k], lanes.elevation[k]);
-            for (int i = 0; i < pan.count; ++i)
-                targets[pan.channels[i]] = pan.gains[i];
-        }
-        rows.reached[k] = kernels.aimRow(targets, rows.gains[k], rows.steps[k], length, block.snap);
-        rows.live[k].collect(rows.reached[k], block.numActive);
-    }
+    else
+        kernels.panDirectional(panner.directional, lanes, aims, rows, n, length, block.snap);
 }
 
 void LiveChannels::collect(unsigned reached, int numActive) noexcept

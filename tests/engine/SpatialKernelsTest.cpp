@@ -112,13 +112,14 @@ TEST(SpatialKernels, VoicesMoveWhereTheScalarMotionPutsThem)
 }
 
 // Snapped ramps stand at their targets, so each row is the pan's gains.
-TEST(SpatialKernels, RingPansGiveThePannersGainsOnEveryLayoutWithRings)
+// Layouts with rings pan by the ring search; mono and stereo by the
+// directional law, whose sines come from the motion's table.
+TEST(SpatialKernels, VectorPansGiveThePannersGainsOnEveryLayout)
 {
-    for (const int layout : { surround51, surround71, surround712, surround714 })
+    for (const int layout : { mono, stereo, surround51, surround71, surround712, surround714 })
     {
         Panner panner;
         panner.prepare(layout);
-        ASSERT_TRUE(panner.pansOnRings());
 
         // A grid of directions, and every speaker's own azimuth.
         std::vector<std::pair<float, float>> directions;
@@ -145,8 +146,12 @@ TEST(SpatialKernels, RingPansGiveThePannersGainsOnEveryLayoutWithRings)
                     d.elevation[k] = directions[first + k].second;
                     aims[k] = aimPan;
                 }
-                spatialKernelsFor(target).panOnRings(panner.rings, { nullptr, nullptr, d.azimuth, d.elevation }, aims,
-                                                     { ramps.gains, ramps.steps, reached }, n, 64.0f, true);
+                const VoiceLanes lanesOf { nullptr, nullptr, d.azimuth, d.elevation };
+                const RampRows rowsOf { ramps.gains, ramps.steps, reached };
+                if (panner.pansOnRings())
+                    spatialKernelsFor(target).panOnRings(panner.rings, lanesOf, aims, rowsOf, n, 64.0f, true);
+                else
+                    spatialKernelsFor(target).panDirectional(panner.directional, lanesOf, aims, rowsOf, n, 64.0f, true);
                 for (int k = 0; k < n; ++k)
                 {
                     const SpeakerGains expected = panner.pan(d.azimuth[k], d.elevation[k]);
