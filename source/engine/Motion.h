@@ -117,7 +117,7 @@ double voicePhase(int index) noexcept;
 double tableSine(double cycles) noexcept;
 // The same table in single precision, its first entry repeated at the end,
 // for the voices' vector steps (MotionClock::sineTable).
-const float* laneSineTable() noexcept;
+const float* laneSineTable() noexcept ORVANE_NONBLOCKING;
 // Random's hash takes a voice's phase as its first 16 fractional bits; this
 // is their share of the hash, the same for every block.
 std::uint32_t phaseHash(double phase) noexcept;

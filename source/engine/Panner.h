@@ -76,7 +76,7 @@ public:
     // The law for layouts without a ring: each speaker weighted by the fourth
     // power of the cosine of its angle to the source.
     void directionalPan(double azimuth, double elevation, PanGains& gains) const noexcept;
-    void prepareDirections() noexcept;
+    void prepareDirections() noexcept ORVANE_NONBLOCKING;
     // Each speaker's unit vector (x right, y ahead, z up), worked out once
     // per layout: the law needs only its dot product with the source's.
     struct SpeakerDirection
