@@ -44,13 +44,14 @@ void ChannelBank::updateTargets(const BlockContext& block) noexcept
     }
 }
 
-void ChannelBank::run(const ChunkIo& io, FeedbackScratch& scratch) noexcept
+void ChannelBank::run(const ChunkIo& io, FeedbackScratch& scratch, int lfeChannel) noexcept
 {
     const float* inputs[maxChannels];
     for (int c = 0; c < maxChannels; ++c)
         inputs[c] = io.input[c];
     // Each channel's echo lands in its own wet row as it is read.
-    voices.run(inputs, io.numActive, io, scratch, io.wet, [](int, const float*) {});
+    const unsigned unheard = lfeChannel >= 0 ? 1u << lfeChannel : 0u;
+    voices.run(inputs, io.numActive, io, scratch, io.wet, [](int, const float*) {}, unheard);
 }
 
 } // namespace orvane

@@ -18,8 +18,10 @@ public:
     void updateTargets(const BlockContext& block) noexcept ORVANE_NONBLOCKING;
     void snapToTargets() noexcept ORVANE_NONBLOCKING { voices.snapToTargets(); }
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING { voices.handOverFromDopplerFree(); }
-    // Each channel's echo into its own wet row.
-    void run(const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
+    // Each channel's echo into its own wet row. The LFE's echo is never
+    // heard (low-frequency effects are not meant to repeat), so its voice
+    // stands still and its wet row is left as it is.
+    void run(const ChunkIo& io, FeedbackScratch& scratch, int lfeChannel) noexcept ORVANE_NONBLOCKING;
 
 private:
     FeedbackVoices<maxChannels> voices;

@@ -261,7 +261,7 @@ void DelayEngine::processChunk(float* const* channels, int offset, int numActive
     chunkSources.startChunk();
     switch (playingMode())
     {
-        case 0: channelBank.run(io, feedbackScratch); break;
+        case 0: channelBank.run(io, feedbackScratch, lfeChannel); break;
         case 1: tapBank.run(io, routing, chunkSources, feedbackScratch); break;
         default: particleBank.run(io, routing, chunkSources); break;
     }

@@ -126,7 +126,7 @@ void FeedbackVoices<Voices>::filterAcrossVoices(int count, const ChunkIo& io, Fe
     bool anyEngaged = false;
     for (int v = 0; v < count; ++v)
     {
-        takesPart[v] = paths[v] != perSample && airEngaged[v] != 0.0f;
+        takesPart[v] = (paths[v] == steady || paths[v] == moving) && airEngaged[v] != 0.0f;
         anyEngaged = anyEngaged || takesPart[v];
     }
     if (! anyEngaged)

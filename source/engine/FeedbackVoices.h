@@ -50,10 +50,11 @@ public:
     // line hears; `emit(v, echo)` receives the voice's echo times its gain
     // (chunk samples, along time) before any line is written. With
     // `voicedRows`, voice v's echo times its gain is written straight into
-    // voicedRows[v] (chunk storage) rather than into the scratch.
+    // voicedRows[v] (chunk storage) rather than into the scratch. The voices
+    // in `unheard` (one bit each) are never heard: they stand still.
     template <typename Emit>
     void run(const float* const* inputs, int count, const ChunkIo& io, FeedbackScratch& scratch,
-             float (*voicedRows)[chunkStorage], Emit&& emit) noexcept ORVANE_NONBLOCKING;
+             float (*voicedRows)[chunkStorage], Emit&& emit, unsigned unheard = 0) noexcept ORVANE_NONBLOCKING;
 
     DelayLine lines[Voices];
     DopplerFreeReader readers[Voices];
@@ -68,6 +69,7 @@ private:
         steady,    // nothing glides: one fixed read, one gain, one feedback
         moving,    // something glides, but no read reaches this chunk's writes
         perSample, // its reads reach this chunk's writes: read, filter, write in turn
+        idle,      // never heard: nothing runs
     };
     Path pathOf(int v, const ChunkIo& io) noexcept ORVANE_NONBLOCKING;
     KeptReads<Voices> steadyReads;

@@ -10,12 +10,18 @@ namespace orvane
 template <int Voices>
 template <typename Emit>
 void FeedbackVoices<Voices>::run(const float* const* inputs, int count, const ChunkIo& io,
-                                 FeedbackScratch& scratch, float (*voicedRows)[chunkStorage], Emit&& emit) noexcept
+                                 FeedbackScratch& scratch, float (*voicedRows)[chunkStorage], Emit&& emit,
+                                 unsigned unheard) noexcept
 {
     // Every voice reads its whole chunk before any line is written; a voice
     // whose reads reach the chunk's writes runs on its own, sample by sample.
     for (int v = 0; v < count; ++v)
     {
+        if (((unheard >> v) & 1u) != 0)
+        {
+            paths[v] = idle;
+            continue;
+        }
         float* voiced = voicedRows != nullptr ? voicedRows[v] : scratch.voiced;
         paths[v] = pathOf(v, io);
         switch (paths[v])
@@ -23,12 +29,13 @@ void FeedbackVoices<Voices>::run(const float* const* inputs, int count, const Ch
             case steady: readSteady(v, io, scratch, voiced); break;
             case moving: readMoving(v, io, scratch, voiced); break;
             case perSample: runPerSample(v, inputs[v], io, voiced); break;
+            case idle: break;
         }
         emit(v, static_cast<const float*>(voiced));
     }
     filterAcrossVoices(count, io, scratch);
     for (int v = 0; v < count; ++v)
-        if (paths[v] != perSample)
+        if (paths[v] == steady || paths[v] == moving)
             feedLine(v, inputs[v], io, scratch);
 }
 
