@@ -51,7 +51,7 @@ struct Run
         {
             const float* xl = f.inputs[2 * speaker] + s;
             const float* xr = f.inputs[2 * speaker + 1] + s;
-            const float* tl = f.taps + 2 * speaker * length;
+            const float* tl = f.taps[speaker];
             const float* tr = tl + length;
             for (int j = 0; j < length; j += 4)
             {

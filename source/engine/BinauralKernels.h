@@ -15,9 +15,10 @@ struct EarFilters
     // [speaker * 2 + ear]: the oldest input sample output 0 reads; the feed
     // must run on, contiguous, past the last output sample.
     const float* const* inputs = nullptr;
-    // [speaker][ear][tap], in reverse time order: output s takes
-    // taps[j] inputs[..][s + j] for j from 0 to length - 1.
-    const float* taps = nullptr;
+    // [speaker]: the speaker's taps, left ear then right, each in reverse
+    // time order: output s takes taps[j] inputs[..][s + j] for j from 0 to
+    // length - 1.
+    const float* const* taps = nullptr;
     const float* lfe = nullptr; // none when null
     float lfeGain = 0.0f;
 };

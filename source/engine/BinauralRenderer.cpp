@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace orvane
 {
@@ -41,6 +43,7 @@ void BinauralRenderer::prepare(double sampleRate, int maxBlockSize)
     historyStride = static_cast<std::size_t>(kept + room + kernelBlockPadding);
     histories.assign(historyStride * speakerCount, 0.0f);
     written = kept;
+    silentFor.fill(kept);
     sumLeft.assign(static_cast<std::size_t>(chunkSize + kernelBlockPadding), 0.0f);
     sumRight.assign(sumLeft.size(), 0.0f);
 }
@@ -48,6 +51,7 @@ void BinauralRenderer::prepare(double sampleRate, int maxBlockSize)
 void BinauralRenderer::reset() noexcept
 {
     std::fill(histories.begin(), histories.end(), 0.0f);
+    std::fill(silentFor.begin(), silentFor.end(), kept);
     written = kept;
 }
 
@@ -66,6 +70,31 @@ void BinauralRenderer::process(const float* const* speakers, float* left, float*
         const int n = std::min(chunkSize, numSamples - offset);
         renderChunk(speakers, offset, left + offset, right + offset, n);
     }
+}
+
+namespace
+{
+// The bits of n samples but their signs, ORed together: 0 when all are 0.
+// A loop the compiler runs on vectors.
+std::uint32_t magnitudeBits(const float* x, int n) noexcept
+{
+    std::uint32_t bits = 0;
+    for (int s = 0; s < n; ++s)
+    {
+        std::uint32_t b;
+        std::memcpy(&b, x + s, sizeof b);
+        bits |= b;
+    }
+    return bits & 0x7fffffffu;
+}
+} // namespace
+
+// Whether n samples are all 0 (either sign). A sounding feed is usually told
+// apart by its first sixteen samples.
+bool BinauralRenderer::isSilent(const float* x, int n) noexcept
+{
+    const int first = std::min(n, 16);
+    return magnitudeBits(x, first) == 0 && magnitudeBits(x + first, n - first) == 0;
 }
 
 void BinauralRenderer::slideHistories() noexcept
@@ -91,21 +120,29 @@ void BinauralRenderer::renderChunk(const float* const* speakers, int offset, flo
             std::copy_n(speakers[speaker] + offset, n, into);
         else
             std::fill_n(into, n, 0.0f);
+        int& silent = silentFor[static_cast<std::size_t>(speaker)];
+        silent = isSilent(into, n) ? std::min(silent + n, kept + chunkSize) : 0;
     }
 
+    // The speakers whose every sample the chunk reads is 0 add nothing (not
+    // even a signed zero: each sum starts from +0), so they are left out.
     const int length = responses.length;
+    int audible = 0;
     for (int i = 0; i < filteredCount; ++i)
     {
         const int speaker = filtered[static_cast<std::size_t>(i)];
+        if (silentFor[static_cast<std::size_t>(speaker)] >= kept + n)
+            continue;
         const float* now = history(speaker) + written;
         for (int ear = 0; ear < 2; ++ear)
-            inputs[static_cast<std::size_t>(2 * i + ear)] = now - earFilter(speaker, ear).delay - (length - 1);
+            inputs[static_cast<std::size_t>(2 * audible + ear)] = now - earFilter(speaker, ear).delay - (length - 1);
+        taps[static_cast<std::size_t>(audible++)] = reversedTaps.data() + static_cast<std::size_t>(i * 2 * length);
     }
     EarFilters filters;
-    filters.speakers = filteredCount;
+    filters.speakers = audible;
     filters.length = length;
     filters.inputs = inputs.data();
-    filters.taps = reversedTaps.data();
+    filters.taps = taps.data();
     filters.lfe = lfe >= 0 ? history(lfe) + written : nullptr;
     filters.lfeGain = lfeGain;
     kernels->renderEars(filters, sumLeft.data(), sumRight.data(), n);

@@ -54,6 +54,7 @@ private:
     void renderChunk(const float* const* speakers, int offset, float* left, float* right, int n) noexcept
         ORVANE_NONBLOCKING;
     void slideHistories() noexcept ORVANE_NONBLOCKING;
+    static bool isSilent(const float* x, int n) noexcept ORVANE_NONBLOCKING;
 
     SpeakerResponses responses;
     const BinauralKernels* kernels = nullptr;
@@ -65,6 +66,11 @@ private:
     // kernel takes them.
     std::vector<float> reversedTaps;
     std::array<const float*, 2 * speakerCount> inputs {};
+    std::array<const float*, speakerCount> taps {};
+    // How many samples each speaker's feed has been silent for, up to now
+    // (capped): a speaker silent for as far back as any output reaches adds
+    // nothing, so it is left out of the chunk's filters.
+    std::array<int, speakerCount> silentFor {};
 
     // Each speaker's history is a window sliding along a longer buffer: the
     // newest chunk is written at `written`, after at least `kept` earlier

@@ -265,6 +265,37 @@ TEST(BinauralRenderer, BlockSizesAndSharedBuffersDoNotChangeTheOutput)
     EXPECT_EQ(shared[1], reference.right);
 }
 
+// A speaker whose feed has been silent for as far back as its filters reach
+// is left out of the chunk. Impulses on one speaker at a time, just before a
+// chunk ends and again after a long silence, must give exactly each ear's
+// response, delay and every tap, across the chunks that follow.
+TEST(BinauralRenderer, SpeakersFallingSilentKeepTheirWholeResponse)
+{
+    const SpeakerResponses responses = speakerResponsesAt(48000.0);
+    const int lfe = lfeIndex(surround714);
+    for (int speaker = 0; speaker < BinauralRenderer::speakerCount; ++speaker)
+    {
+        if (speaker == lfe)
+            continue;
+        std::vector<std::vector<float>> feeds(BinauralRenderer::speakerCount, std::vector<float>(1600, 0.0f));
+        const int impulses[] { 63, 1000 };
+        for (const int at : impulses)
+            feeds[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(at)] = 1.0f;
+        BinauralRenderer renderer;
+        renderer.prepare(48000.0, 64);
+        const Ears out = render(renderer, feeds, 64);
+        for (int ear = 0; ear < 2; ++ear)
+        {
+            const EarFilter& filter = responses.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)];
+            std::vector<float> expected(1600, 0.0f);
+            for (const int at : impulses)
+                for (int j = 0; j < responses.length; ++j)
+                    expected[static_cast<std::size_t>(at + filter.delay + j)] = filter.taps[static_cast<std::size_t>(j)];
+            EXPECT_EQ(ear == 0 ? out.left : out.right, expected) << "speaker " << speaker << ", ear " << ear;
+        }
+    }
+}
+
 TEST(BinauralRenderer, EveryInstructionSetRendersTheSameSamples)
 {
     std::vector<std::vector<float>> feeds;
