@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace orvane
 {
@@ -83,6 +84,7 @@ void DelayEngine::setSettings(const EngineSettings& newSettings) noexcept
 {
     // The same settings again (a caller that hands them over every block)
     // change nothing, so the block step can skip what follows from them.
+    static_assert(std::is_trivially_copyable_v<EngineSettings>, "settings compare as bytes");
     if (anyReceived && std::memcmp(&newSettings, &received, sizeof received) == 0)
         return;
     received = newSettings;
