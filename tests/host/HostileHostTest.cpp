@@ -1,73 +1,27 @@
-#include "HostFixture.h"
-
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivstprocesscontext.h>
+#include "HostileHost.h"
 
 #include <malloc.h>
 
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <limits>
 #include <ostream>
 #include <vector>
 
 // Hosts that break the rules: block sizes that change every block, calls
 // out of order, sample rates and layouts changed between runs, many
 // instances, every parameter thrown around every block. The output stays
-// finite and bounded and nothing crashes or leaks.
+// finite and bounded and nothing crashes or leaks. The calls a careless
+// host makes through the bundle's own VST3 interfaces are in
+// CarelessHostCallsTest.cpp.
+
+using namespace orvane::hosttest;
 
 namespace
 {
 const char* const layouts[] = { "mono", "stereo", "5.1", "7.1", "7.1.2", "7.1.4" };
 const char* const modes[] = { "CHANNELS", "TAPS", "PARTICLES" };
-
-// +60 dBFS: no output may go above it for inputs within 0 dBFS.
-constexpr float loudestAllowed = 1000.0f;
-
-void fillNoise(juce::AudioBuffer<float>& buffer, juce::Random& random)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* x = buffer.getWritePointer(ch);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            x[i] = 2.0f * random.nextFloat() - 1.0f;
-    }
-}
-
-// Where the first non-finite or too loud output sample is, if any.
-struct Fault
-{
-    bool found = false;
-    int channel = 0, sample = 0;
-    float value = 0.0f;
-};
-
-Fault findFault(const juce::AudioBuffer<float>& buffer, int numSamples = -1)
-{
-    const int n = numSamples < 0 ? buffer.getNumSamples() : numSamples;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        const auto* x = buffer.getReadPointer(ch);
-        for (int i = 0; i < n; ++i)
-            if (! (std::abs(x[i]) <= loudestAllowed))
-                return { true, ch, i, x[i] };
-    }
-    return {};
-}
-
-::testing::AssertionResult finiteAndBounded(const juce::AudioBuffer<float>& buffer, int numSamples = -1)
-{
-    const auto fault = findFault(buffer, numSamples);
-    if (! fault.found)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "channel " << fault.channel << " sample " << fault.sample << " is "
-                                         << fault.value;
-}
 
 void randomiseParameters(juce::AudioPluginInstance& plugin, juce::Random& random)
 {
@@ -102,16 +56,6 @@ void preparePlugin(juce::AudioPluginInstance& plugin, const juce::String& layout
 int numChannelsOf(const juce::String& layout)
 {
     return orvane::host::channelSetNamed(layout).size();
-}
-
-// The instance's own VST3 audio processor, for the calls a careless host
-// makes that the framework's hosting never does; the caller releases it.
-Steinberg::Vst::IAudioProcessor* audioProcessorOf(juce::AudioPluginInstance& plugin)
-{
-    Steinberg::Vst::IAudioProcessor* audio = nullptr;
-    if (auto* component = vst3Component(plugin))
-        component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio));
-    return audio;
 }
 
 // The heap in use, mapped blocks included (the delay lines are large
@@ -172,71 +116,6 @@ TEST_F(HostedPlugin, BlocksAboveTheAnnouncedMaximum)
     fillNoise(input, random);
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(finiteAndBounded(render(*plugin, input, 64 + random.nextInt(4032))));
-}
-
-TEST_F(HostedPlugin, ProcessBeforePrepareAndAfterRelease)
-{
-    // The hosting side of the framework never forwards a block while the
-    // plug-in is inactive, so these calls go to the component's own audio
-    // processor interface, as a careless host's would.
-    using namespace Steinberg;
-    auto* component = vst3Component(*plugin);
-    ASSERT_NE(component, nullptr);
-    Vst::IAudioProcessor* audio = nullptr;
-    ASSERT_EQ(component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio)), kResultOk);
-    ASSERT_NE(audio, nullptr);
-
-    const int numChannels = plugin->getTotalNumOutputChannels();
-    ASSERT_GT(numChannels, 0);
-    ASSERT_EQ(plugin->getTotalNumInputChannels(), numChannels);
-    juce::Random random(11);
-    auto processDirectly = [&](int numSamples) {
-        juce::AudioBuffer<float> input(numChannels, numSamples), output(numChannels, numSamples);
-        fillNoise(input, random);
-        output.clear();
-        std::vector<float*> inPointers(input.getArrayOfWritePointers(), input.getArrayOfWritePointers() + numChannels);
-        std::vector<float*> outPointers(output.getArrayOfWritePointers(), output.getArrayOfWritePointers() + numChannels);
-        Vst::AudioBusBuffers in {}, out {};
-        in.numChannels = out.numChannels = numChannels;
-        in.channelBuffers32 = inPointers.data();
-        out.channelBuffers32 = outPointers.data();
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = numSamples;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &in;
-        data.outputs = &out;
-        EXPECT_EQ(audio->process(data), kResultOk);
-        return std::make_pair(input, output);
-    };
-
-    // A host that activates the buses but never the component.
-    ASSERT_EQ(component->activateBus(Vst::kAudio, Vst::kInput, 0, true), kResultOk);
-    ASSERT_EQ(component->activateBus(Vst::kAudio, Vst::kOutput, 0, true), kResultOk);
-    for (const int n : { 1, 100, 512 }) // at most the block size the instance was created with
-    {
-        const auto [input, output] = processDirectly(n);
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ(output.getSample(ch, i), input.getSample(ch, i)) << "unprepared: the audio passes untouched";
-    }
-
-    prepare("stereo", 48000.0, 512);
-    juce::AudioBuffer<float> noise(2, 48000);
-    fillNoise(noise, random);
-    ASSERT_TRUE(finiteAndBounded(render(*plugin, noise, 512)));
-    plugin->releaseResources();
-    for (int i = 0; i < 100; ++i)
-        ASSERT_TRUE(finiteAndBounded(processDirectly(1 + random.nextInt(512)).second)) << "after release";
-    audio->release();
-
-    // Prepared again, the instance plays its default echo as a fresh one.
-    plugin->prepareToPlay(48000.0, 512);
-    const auto out = render(*plugin, impulse(2, 16000, 0), 512);
-    EXPECT_NEAR(out.getSample(0, 0), 0.65f, 1e-6f);
-    EXPECT_LT(out.getMagnitude(0, 1, 14399), 1e-6f) << "the memory of the noise is gone";
-    EXPECT_GT(std::abs(out.getSample(0, 14400)), 0.2f) << "the 300 ms echo";
 }
 
 TEST_F(HostedPlugin, PreparedAgainWithOtherRatesAndLayoutsWhileParametersChange)
@@ -489,156 +368,3 @@ INSTANTIATE_TEST_SUITE_P(EveryModeAndLayout, HostileSoak, ::testing::ValuesIn(ev
                                     + juce::String(layouts[info.param.layout]).replaceCharacter('.', '_').toStdString();
                          });
 
-// A host that announces no maximum block size (0) in setupProcessing, then
-// sends blocks of any length: the client prepares buffers of its own and
-// processes longer blocks in pieces, so the default echo plays as usual.
-TEST_F(HostedPlugin, AHostThatAnnouncesNoBlockSizeStillGetsItsEchoes)
-{
-    for (const int sent : { 512, 4096 })
-    {
-        SCOPED_TRACE(sent);
-        plugin->releaseResources();
-        plugin->prepareToPlay(48000.0, 0);
-        const auto out = render(*plugin, impulse(2, 16384, 0), sent);
-        EXPECT_NEAR(out.getSample(0, 0), 0.65f, 1e-6f) << "the dry signal";
-        EXPECT_GT(std::abs(out.getSample(0, 14400)), 0.2f) << "the 300 ms echo";
-        EXPECT_LT(out.getMagnitude(0, 1, 14399), 1e-6f);
-    }
-}
-
-// Process calls a careless host makes through the audio processor interface
-// itself: lengths that cannot be audio are refused before the host's buffers
-// are touched, and channels the host left null are skipped while the others
-// are processed.
-TEST_F(HostedPlugin, MalformedBlocksAreRefusedAndNullChannelsSkipped)
-{
-    using namespace Steinberg;
-    prepare("stereo", 48000.0, 512);
-    auto* audio = audioProcessorOf(*plugin);
-    ASSERT_NE(audio, nullptr);
-
-    constexpr int length = 512;
-    constexpr float untouched = 0.125f;
-    juce::AudioBuffer<float> buffer(2, length);
-    std::array<float*, 2> channels {};
-    Vst::AudioBusBuffers bus {};
-    Vst::ProcessData data;
-    // In place, as most hosts process: the input is also the output.
-    const auto reset = [&](int numSamples) {
-        buffer.clear();
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < length; ++i)
-                buffer.setSample(ch, i, untouched);
-        buffer.setSample(0, 0, 1.0f);
-        channels = { buffer.getWritePointer(0), buffer.getWritePointer(1) };
-        bus = {};
-        bus.numChannels = 2;
-        bus.channelBuffers32 = channels.data();
-        data = {};
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = numSamples;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = data.outputs = &bus;
-    };
-    const auto unchanged = [&] {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < length; ++i)
-                if (buffer.getSample(ch, i) != (ch == 0 && i == 0 ? 1.0f : untouched))
-                    return false;
-        return true;
-    };
-
-    struct Refused { const char* what; int numSamples; std::function<void()> spoil; };
-    const Refused refused[] {
-        { "a negative length", -1, [] {} },
-        { "a length of minus a block", -4096, [] {} },
-        { "a length no host means", (1 << 24) + 1, [] {} },
-        { "a negative channel count", length, [&] { bus.numChannels = -2; } },
-        { "a negative bus count", length, [&] { data.numOutputs = -1; } },
-        { "buses counted but missing", length, [&] { data.inputs = nullptr; } },
-    };
-    for (const auto& r : refused)
-    {
-        reset(r.numSamples);
-        r.spoil();
-        EXPECT_EQ(audio->process(data), kResultFalse) << r.what;
-        EXPECT_TRUE(unchanged()) << r.what << ": the host's audio is as it sent it";
-    }
-
-    // One channel left null: the other is processed (its dry signal at the
-    // default mix), and nothing is written through the null one.
-    reset(length);
-    channels[1] = nullptr;
-    EXPECT_EQ(audio->process(data), kResultOk);
-    EXPECT_NEAR(buffer.getSample(0, 0), 0.65f, 1e-6f);
-
-    // The whole channel array left null.
-    reset(length);
-    bus.channelBuffers32 = nullptr;
-    audio->process(data);
-    audio->release();
-
-    // The instance plays on as before.
-    plugin->reset();
-    const auto out = render(*plugin, impulse(2, 16000, 0), 512);
-    EXPECT_NEAR(out.getSample(0, 0), 0.65f, 1e-6f);
-    EXPECT_GT(std::abs(out.getSample(0, 14400)), 0.2f);
-}
-
-// Process contexts a careless host fills in: SMPTE marked valid at 0 frames
-// per second, no sample rate or a non-finite one, a non-finite tempo,
-// positions at either end of the timeline. The plug-in reads the transport
-// from them every block; its echoes play on, finite.
-TEST_F(HostedPlugin, ProcessContextsOfAnyShapeLeaveTheEchoesPlaying)
-{
-    using namespace Steinberg;
-    prepare("stereo", 48000.0, 512);
-    auto* audio = audioProcessorOf(*plugin);
-    ASSERT_NE(audio, nullptr);
-
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    constexpr auto playing = Vst::ProcessContext::kPlaying;
-    struct Shape { const char* what; std::function<void(Vst::ProcessContext&)> fill; };
-    const Shape shapes[] {
-        { "SMPTE valid at 0 frames per second", [playing](auto& c) { c.state = playing | Vst::ProcessContext::kSmpteValid;
-                                                              c.smpteOffsetSubframes = 80; } },
-        { "no sample rate", [](auto& c) { c.sampleRate = 0.0; } },
-        { "a non-finite rate and tempo", [nan](auto& c) { c.sampleRate = nan;
-                                                          c.state |= Vst::ProcessContext::kTempoValid;
-                                                          c.tempo = nan; } },
-        { "the last position", [](auto& c) { c.projectTimeSamples = std::numeric_limits<int64>::max(); } },
-        { "the first position", [](auto& c) { c.projectTimeSamples = std::numeric_limits<int64>::min(); } },
-    };
-    for (const auto& shape : shapes)
-    {
-        SCOPED_TRACE(shape.what);
-        plugin->reset();
-        juce::AudioBuffer<float> buffer(2, 16000);
-        buffer.clear();
-        buffer.setSample(0, 0, 1.0f);
-        for (int start = 0; start < buffer.getNumSamples(); start += 500)
-        {
-            std::array<float*, 2> channels { buffer.getWritePointer(0, start), buffer.getWritePointer(1, start) };
-            Vst::AudioBusBuffers bus {};
-            bus.numChannels = 2;
-            bus.channelBuffers32 = channels.data();
-            Vst::ProcessContext context {};
-            context.state = playing;
-            context.sampleRate = 48000.0;
-            context.projectTimeSamples = start;
-            shape.fill(context);
-            Vst::ProcessData data;
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = juce::jmin(500, buffer.getNumSamples() - start);
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = data.outputs = &bus;
-            data.processContext = &context;
-            ASSERT_EQ(audio->process(data), kResultOk);
-        }
-        ASSERT_TRUE(finiteAndBounded(buffer));
-        EXPECT_GT(std::abs(buffer.getSample(0, 14400)), 0.2f) << "the 300 ms echo";
-    }
-    audio->release();
-}
