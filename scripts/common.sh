@@ -112,10 +112,14 @@ configure() {
 }
 
 # Runs a command on the current display, or on a private virtual one when
-# none is set (the editor tests open real windows).
+# none is set (the editor tests open real windows). The virtual server never
+# resets: by default it resets, forgetting every atom, whenever its last
+# client leaves, and a test process starting in that moment could make the
+# window-manager atoms (tests/support/X11Display.h) before the reset and find
+# them gone when the framework looks them up.
 with_display() {
     if [[ -z "${DISPLAY:-}" ]]; then
-        xvfb-run -a -s "-screen 0 1600x1000x24" "$@"
+        xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" "$@"
     else
         "$@"
     fi

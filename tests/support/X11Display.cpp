@@ -3,17 +3,32 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <initializer_list>
+#include <thread>
 
 namespace testsupport
 {
 namespace
 {
 // Left open for the whole run (and reachable, so it is no leak): a server
-// resets, forgetting its atoms, when its last client leaves.
+// resets, forgetting its atoms, when its last client leaves. A server in the
+// middle of such a reset refuses connections for a moment, so a failed
+// connection is tried again for up to a second when a display is named.
 Display* display()
 {
-    static Display* const d = XOpenDisplay(nullptr);
+    static Display* const d = [] {
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            if (Display* opened = XOpenDisplay(nullptr))
+                return opened;
+            if (std::getenv("DISPLAY") == nullptr)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return static_cast<Display*>(nullptr);
+    }();
     return d;
 }
 
