@@ -46,6 +46,7 @@ seeds = {
         .replace(b'\xc3\xbf', b'\xff'),
     'truncated-sequence': block('<PARAMETERS><AB><SLOT dryWet="0.25"/></AB></PA\xe6AMETERS>')
         .replace(b'\xc3\xa6', b'\xe6'),
+    'text-after-instruction': block('<PARAMETERS><?x?>text<PARAM id="dryWet" value="50.0"/></PARAMETERS>'),
 }
 for name, data in seeds.items():
     open(os.path.join(out, name), 'wb').write(data)

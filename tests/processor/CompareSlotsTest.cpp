@@ -169,6 +169,9 @@ TEST_F(CompareSlotsTest, DamagedBlocksChangeNothing)
         withHeader(0x21324356, 1 << 30, "<?xml version=\"1.0\" encoding=\"UTF-8" + std::string(40, '\xff')
                                             + "\"?><PARAMETERS>\x9c\x9a<PARAM"),
         withHeader(0x21324356, 60, "<PARAMETERS><PARAM id=\"dryWet\" value=\"90\"/></PA\xe6" "AMETERS>"),
+        // Text after a processing instruction once held the XML reader in a
+        // loop, filling memory with empty text until it ran out.
+        withHeader(0x21324356, 1 << 30, "<PARAMETERS uiExpanded=\"0\"><?xml version=\"1.0\"?>Expanded=\"0\">"),
     };
     for (const auto& block : blocks)
     {
@@ -177,6 +180,12 @@ TEST_F(CompareSlotsTest, DamagedBlocksChangeNothing)
         EXPECT_TRUE(processor.isUiExpanded());
         EXPECT_EQ(save(), good);
     }
+
+    // A well-formed state with such text between its elements loads.
+    const auto instruction = withHeader(
+        0x21324356, 1 << 30, "<PARAMETERS><?note kept?>text<PARAM id=\"dryWet\" value=\"80\"/></PARAMETERS>");
+    processor.setStateInformation(instruction.getData(), (int) instruction.getSize());
+    EXPECT_EQ(plain("dryWet"), 80.0f);
 
     // A block with an oversized length still reads the text it has.
     const auto lenient = withHeader(0x21324356, 1 << 30, valid);
