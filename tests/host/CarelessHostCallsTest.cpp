@@ -37,17 +37,9 @@ TEST_F(HostedPlugin, ProcessBeforePrepareAndAfterRelease)
         output.clear();
         std::vector<float*> inPointers(input.getArrayOfWritePointers(), input.getArrayOfWritePointers() + numChannels);
         std::vector<float*> outPointers(output.getArrayOfWritePointers(), output.getArrayOfWritePointers() + numChannels);
-        Vst::AudioBusBuffers in {}, out {};
-        in.numChannels = out.numChannels = numChannels;
-        in.channelBuffers32 = inPointers.data();
-        out.channelBuffers32 = outPointers.data();
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = numSamples;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &in;
-        data.outputs = &out;
+        auto in = busOf(inPointers.data(), numChannels);
+        auto out = busOf(outPointers.data(), numChannels);
+        auto data = oneBusBlock(in, out, numSamples);
         EXPECT_EQ(audio->process(data), kResultOk);
         return std::make_pair(input, output);
     };
@@ -122,15 +114,8 @@ TEST_F(HostedPlugin, MalformedBlocksAreRefusedAndNullChannelsSkipped)
                 buffer.setSample(ch, i, untouched);
         buffer.setSample(0, 0, 1.0f);
         channels = { buffer.getWritePointer(0), buffer.getWritePointer(1) };
-        bus = {};
-        bus.numChannels = 2;
-        bus.channelBuffers32 = channels.data();
-        data = {};
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = numSamples;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = data.outputs = &bus;
+        bus = busOf(channels.data(), 2);
+        data = oneBusBlock(bus, bus, numSamples);
     };
     const auto unchanged = [&] {
         for (int ch = 0; ch < 2; ++ch)
@@ -211,20 +196,13 @@ TEST_F(HostedPlugin, ProcessContextsOfAnyShapeLeaveTheEchoesPlaying)
         for (int start = 0; start < buffer.getNumSamples(); start += 500)
         {
             std::array<float*, 2> channels { buffer.getWritePointer(0, start), buffer.getWritePointer(1, start) };
-            Vst::AudioBusBuffers bus {};
-            bus.numChannels = 2;
-            bus.channelBuffers32 = channels.data();
+            auto bus = busOf(channels.data(), 2);
             Vst::ProcessContext context {};
             context.state = playing;
             context.sampleRate = 48000.0;
             context.projectTimeSamples = start;
             shape.fill(context);
-            Vst::ProcessData data;
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = juce::jmin(500, buffer.getNumSamples() - start);
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = data.outputs = &bus;
+            auto data = oneBusBlock(bus, bus, juce::jmin(500, buffer.getNumSamples() - start));
             data.processContext = &context;
             ASSERT_EQ(audio->process(data), kResultOk);
         }

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the hostile-host tests share: noise, the check that output stays
-// finite and bounded, and the instance's own VST3 audio processor.
+// What the tests that play a host share: noise, the check that output stays
+// finite and bounded, the instance's own VST3 audio processor, and blocks
+// handed to it as a host hands them over.
 #include "HostFixture.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -62,5 +63,29 @@ inline Steinberg::Vst::IAudioProcessor* audioProcessorOf(juce::AudioPluginInstan
     if (auto* component = vst3Component(plugin))
         component->queryInterface(Steinberg::Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio));
     return audio;
+}
+
+// A host's bus over its channel buffers.
+inline Steinberg::Vst::AudioBusBuffers busOf(float** channels, int numChannels)
+{
+    Steinberg::Vst::AudioBusBuffers bus {};
+    bus.numChannels = numChannels;
+    bus.channelBuffers32 = channels;
+    return bus;
+}
+
+// One block as a host hands it over: real time, 32-bit samples, one input
+// bus and one output bus (the same bus when the host processes in place).
+inline Steinberg::Vst::ProcessData oneBusBlock(Steinberg::Vst::AudioBusBuffers& in,
+                                               Steinberg::Vst::AudioBusBuffers& out, int numSamples)
+{
+    Steinberg::Vst::ProcessData data;
+    data.processMode = Steinberg::Vst::kRealtime;
+    data.symbolicSampleSize = Steinberg::Vst::kSample32;
+    data.numSamples = numSamples;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    return data;
 }
 } // namespace orvane::hosttest

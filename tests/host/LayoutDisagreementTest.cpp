@@ -1,4 +1,4 @@
-#include "HostFixture.h"
+#include "HostileHost.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -92,18 +92,9 @@ public:
             in[c] = inputs[c].data() + start;
         for (std::size_t c = 0; c < out.size(); ++c)
             out[c] = outputs[c].data() + start;
-        Vst::AudioBusBuffers inBus {}, outBus {};
-        inBus.numChannels = static_cast<int32>(in.size());
-        inBus.channelBuffers32 = in.data();
-        outBus.numChannels = static_cast<int32>(out.size());
-        outBus.channelBuffers32 = out.data();
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = blockSize;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
+        auto inBus = orvane::hosttest::busOf(in.data(), static_cast<int>(in.size()));
+        auto outBus = orvane::hosttest::busOf(out.data(), static_cast<int>(out.size()));
+        auto data = orvane::hosttest::oneBusBlock(inBus, outBus, blockSize);
         return audio->process(data);
     }
 
