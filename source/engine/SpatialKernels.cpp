@@ -318,13 +318,7 @@ HWY_INLINE void aimVoice(int k, const float* targets, unsigned touched, RampRows
                                           touched | ramps.reached[k]);
     ramps.reached[k] = reached;
     if (ramps.live != nullptr)
-    {
-        LiveChannels& live = ramps.live[k];
-        int count = 0;
-        for (unsigned m = reached & ramps.activeChannels; m != 0; m &= m - 1)
-            live.channels[count++] = static_cast<unsigned char>(__builtin_ctz(m));
-        live.count = count;
-    }
+        ramps.live[k].list(reached & ramps.activeChannels);
 }
 
 void panOnRings(const PanRings& rings, const VoiceLanes& voices, const unsigned char* aims, RampRows ramps, int n,

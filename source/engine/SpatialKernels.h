@@ -80,6 +80,13 @@ struct LiveChannels
     unsigned char channels[maxChannels] {};
 
     void collect(unsigned reached, int numActive) noexcept ORVANE_NONBLOCKING;
+    // The channels of a mask (one bit per channel), lowest first.
+    void list(unsigned mask) noexcept ORVANE_NONBLOCKING
+    {
+        count = 0;
+        for (unsigned m = mask; m != 0 && count < maxChannels; m &= m - 1)
+            channels[count++] = static_cast<unsigned char>(__builtin_ctz(m));
+    }
 };
 
 // Every voice's row of speaker ramps, and the speakers each one reaches.

@@ -20,10 +20,7 @@ void aimVoices(const BlockContext& block, const SpatialKernels& kernels, const V
 
 void LiveChannels::collect(unsigned reached, int numActive) noexcept
 {
-    count = 0;
-    const unsigned active = (1u << std::min(numActive, maxChannels)) - 1u;
-    for (unsigned m = reached & active; m != 0 && count < maxChannels; m &= m - 1)
-        channels[count++] = static_cast<unsigned char>(__builtin_ctz(m));
+    list(reached & ((1u << std::min(numActive, maxChannels)) - 1u));
 }
 
 } // namespace orvane
