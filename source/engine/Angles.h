@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane
@@ -34,9 +35,11 @@ inline double wrap180(double degrees) noexcept
 }
 
 // The fractional part, in [0, 1) also for negative values: x - floor(x) is
-// exact, and for negative x rounds exactly as fmod(x, 1) + 1 does. The
-// floor goes through an integer where x allows (the library call costs more
-// than the rest of a motion offset).
+// exact, and for negative x rounds exactly as fmod(x, 1) + 1 does, except
+// that a negative x too small to leave 1 rounds to 1: it is held just below,
+// so that a table indexed by the fraction is never read one past its end.
+// The floor goes through an integer where x allows (the library call costs
+// more than the rest of a motion offset).
 inline double frac(double x) noexcept
 {
     if (! (std::abs(x) < 4.0e15)) // also NaN and the infinities
@@ -44,7 +47,8 @@ inline double frac(double x) noexcept
     double whole = static_cast<double>(static_cast<long long>(x));
     if (whole > x)
         whole -= 1.0;
-    return x - whole;
+    constexpr double belowOne = 0x1.fffffffffffffp-1;
+    return std::min(x - whole, belowOne);
 }
 
 } // namespace orvane

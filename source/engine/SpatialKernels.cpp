@@ -42,10 +42,12 @@ HWY_INLINE FloatV splat(float x)
     return hn::Set(Floats(), x);
 }
 
-// x - floor(x): exact for a float, and below 1.
+// x - floor(x): exact for a float, and below 1. A negative x too small to
+// leave 1 rounds to 1 and is held just below it; the sine table read at 1
+// would take its next sample from past the table's end.
 HWY_INLINE FloatV fractionOf(FloatV x)
 {
-    return hn::Sub(x, hn::Floor(x));
+    return hn::Min(hn::Sub(x, hn::Floor(x)), splat(0x1.fffffep-1f));
 }
 
 // Degrees to [-180, 180).

@@ -1,3 +1,4 @@
+#include "Angles.h"
 #include "Motion.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,12 @@ TEST(Motion, TableSineFollowsTheSine)
     EXPECT_EQ(tableSine(0.0), 0.0);
     for (double x = -2.0; x < 2.0; x += 0.0137)
         ASSERT_NEAR(tableSine(x), std::sin(2.0 * 3.14159265358979323846 * x), 5e-6) << x;
+    // A negative phase too small to leave 1 below 1 stays inside the table.
+    for (const double x : { -1e-300, -1e-17, -5e-17 })
+    {
+        EXPECT_LT(frac(x), 1.0) << x;
+        EXPECT_NEAR(tableSine(x), 0.0, 1e-12) << x;
+    }
 }
 
 namespace

@@ -128,6 +128,11 @@ TEST(SpatialKernels, VectorPansGiveThePannersGainsOnEveryLayout)
                 directions.emplace_back(azimuth, e * 15.0f);
         for (int c = 0; c < channelCount(layout); ++c)
             directions.emplace_back(speakerPosition(layout, c).azimuth, 0.0f);
+        // Just below zero, where a turn's fraction rounds to a whole turn
+        // (read past the sine table's end before it was held below one).
+        directions.emplace_back(-1e-6f, 0.0f);
+        directions.emplace_back(-1e-30f, 30.0f);
+        directions.emplace_back(90.0f, -1e-6f);
 
         std::vector<float> reference;
         for (const simd::Target target : availableTargets())
