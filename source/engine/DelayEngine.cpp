@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace orvane
 {
@@ -83,9 +82,7 @@ void DelayEngine::setSettings(const EngineSettings& newSettings) noexcept
 {
     // The same settings again (a caller that hands them over every block)
     // change nothing, so the block step can skip what follows from them.
-    static_assert(std::is_trivially_copyable_v<EngineSettings>, "settings compare as bytes");
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&newSettings);
-    if (anyReceived && std::equal(bytes, bytes + sizeof received, reinterpret_cast<const unsigned char*>(&received)))
+    if (anyReceived && sameSettings(newSettings, received))
         return;
     received = newSettings;
     anyReceived = true;

@@ -76,6 +76,11 @@ struct EngineSettings
     bool headphones = false;
 };
 
+// Whether two snapshots hold the same values, field by field and each value
+// bit for bit (so -0 is not +0, and a NaN matches only itself): the bytes
+// between fields, which no copy need keep, play no part.
+bool sameSettings(const EngineSettings& a, const EngineSettings& b) noexcept ORVANE_NONBLOCKING;
+
 // With link-all on, every channel delays by channel 1's time. Only the time is
 // linked: gains, feedbacks, divisions, timings and active switches stay per
 // channel. The engine rewrites its own copy; the parameters are left alone.

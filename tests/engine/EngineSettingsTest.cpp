@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <new>
+
 using namespace orvane;
 
 TEST(EngineSettings, DefaultsAreThoseOfAFreshInstance)
@@ -48,6 +53,43 @@ TEST(EngineSettings, LinkAllCopiesOnlyChannelOnesTime)
         EXPECT_EQ(s.channels[c].time, 100.0);
         EXPECT_EQ(s.channels[c].gain, -1.0 * c);
         EXPECT_EQ(s.channels[c].division, c % 7);
+    }
+}
+
+// The engine recognises settings handed over again by their values alone:
+// two snapshots made in memory filled differently, whose bytes between
+// fields differ, are the same; a change of any one value, down to the sign
+// of a zero, is not.
+TEST(EngineSettings, ARepeatIsRecognisedWhateverLiesBetweenTheFields)
+{
+    alignas(EngineSettings) unsigned char zeros[sizeof(EngineSettings)];
+    alignas(EngineSettings) unsigned char ones[sizeof(EngineSettings)];
+    std::memset(zeros, 0x00, sizeof zeros);
+    std::memset(ones, 0xFF, sizeof ones);
+    const auto* a = new (zeros) EngineSettings;
+    auto* b = new (ones) EngineSettings;
+    ASSERT_NE(std::memcmp(zeros, ones, sizeof zeros), 0) << "the two differ in the bytes between fields";
+    EXPECT_TRUE(sameSettings(*a, *b));
+
+    const std::function<void(EngineSettings&)> changes[] = {
+        [](EngineSettings& s) { s.mode = 2; },
+        [](EngineSettings& s) { s.channels[11].active = false; },
+        [](EngineSettings& s) { s.channels[3].timing = 1; },
+        [](EngineSettings& s) { s.taps[15].distance = 0.5; },
+        [](EngineSettings& s) { s.taps[0].on = true; },
+        [](EngineSettings& s) { s.taps[7].azimuth = -0.0; },
+        [](EngineSettings& s) { s.headphones = true; },
+        [](EngineSettings& s) { s.particleCount = 33; },
+    };
+    EngineSettings before = *a;
+    for (std::size_t i = 0; i < std::size(changes); ++i)
+    {
+        EngineSettings after = before;
+        changes[i](after);
+        EXPECT_FALSE(sameSettings(before, after)) << "change " << i;
+        changes[i](*b);
+        EXPECT_TRUE(sameSettings(after, *b)) << "change " << i;
+        before = after;
     }
 }
 
