@@ -158,8 +158,11 @@ void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
         updateToneFilters();
     }
     const int mode = playingMode();
+    // The speakers reach the block's directions by its end, or glide there
+    // over a few blocks after a jump of the timeline.
+    const int rampLength = motion.rampLength(numSamples);
     auto block = [&](int bankMode, int rows) {
-        return BlockContext { settings, sampleRate, motion, panner, numSamples, mode == bankMode || snapOnNextBlock,
+        return BlockContext { settings, sampleRate, motion, panner, rampLength, mode == bankMode || snapOnNextBlock,
                              snapOnNextBlock || renderingSwitched, moved, rows };
     };
     const int panRows = headphones.panRows(numActive);

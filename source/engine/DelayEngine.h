@@ -44,8 +44,10 @@ public:
     // In place. Channels from index 12 on are left as they are.
     void process(float* const* channels, int numChannels, int numSamples) noexcept ORVANE_NONBLOCKING;
     // The host's transport position for the next block, in samples, while it
-    // plays; blocks without it run the motion on from where it stands. The
-    // speaker ramps glide to wherever a jump in the timeline moves the voices.
+    // plays; blocks without it run the motion on from where it stands. After a
+    // jump in the timeline (a locate, a loop wrapping, the transport starting)
+    // the speaker ramps glide to the voices' new places over 20 ms, however
+    // long the blocks.
     void setMotionClock(long long timelineSamples) noexcept ORVANE_NONBLOCKING
     {
         motion.followTimeline(timelineSamples);

@@ -64,6 +64,7 @@ double smoothstep(double f) noexcept
 void MotionState::prepare(double rate) noexcept
 {
     sampleRate = rate > 0.0 ? rate : fallbackSampleRate;
+    glideSamples = std::max(1, static_cast<int>(std::lround(jumpGlideSeconds * sampleRate)));
     reset();
 }
 
@@ -75,6 +76,8 @@ void MotionState::reset() noexcept
     timelineFollowed = false;
     timelineGivenThisBlock = false;
     locatePending = false;
+    glideLeft = 0;
+    anyBlockRun = false;
 }
 
 void MotionState::setMotion(int motionType, double speedHz) noexcept
@@ -83,13 +86,15 @@ void MotionState::setMotion(int motionType, double speedHz) noexcept
     speed = std::clamp(speedHz, slowestSpeedHz, fastestSpeedHz);
     // A locate takes the block's own speed.
     if (locatePending)
-        setTimelinePosition(locateSample);
+        locate();
 }
 
 void MotionState::advance(int numSamples) noexcept
 {
+    glideLeft = numSamples < glideLeft ? glideLeft - numSamples : 0;
+    anyBlockRun = true;
     if (locatePending)
-        setTimelinePosition(locateSample);
+        locate();
     const double seconds = static_cast<double>(numSamples) / sampleRate;
     time += seconds;
     addCycles(speed * seconds);
@@ -108,6 +113,13 @@ void MotionState::followTimeline(long long samples) noexcept
     }
     nextTimelineSample = samples;
     timelineGivenThisBlock = true;
+}
+
+void MotionState::locate() noexcept
+{
+    setTimelinePosition(locateSample);
+    if (anyBlockRun)
+        glideLeft = glideSamples;
 }
 
 void MotionState::setTimelinePosition(long long samples) noexcept

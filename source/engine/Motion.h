@@ -42,8 +42,10 @@ struct MotionClock
 // The phase counts the field's cycles: it grows by speed x elapsed time, block
 // by block, so a change of speed changes how fast the field turns from then
 // on, never where it stands. While the host's transport plays without a jump,
-// the phase runs on with it; a locate sets it from speed x position, so a
-// passage played again from the same place moves the same way. It is kept as
+// the phase runs on with it; a locate (a loop wrapping, the transport starting)
+// sets it from speed x position, so a passage played again from the same place
+// moves the same way, and the speakers glide to the new place (rampLength),
+// the same way each time from the same place. It is kept as
 // a whole number of cycles, modulo a span every multiple below keeps exact,
 // and the fraction of the current cycle: it never loses precision or
 // overflows, however long the session and wherever the timeline.
@@ -78,6 +80,13 @@ struct MotionState
     void followTimeline(long long samples) noexcept ORVANE_NONBLOCKING;
     // Puts the phase at speed x a position on the timeline.
     void setTimelinePosition(long long samples) noexcept ORVANE_NONBLOCKING;
+    // Samples the speakers take to reach where the voices sound in a block of
+    // numSamples: the block itself, or what is left of the glide after a jump
+    // of the timeline when that is longer.
+    int rampLength(int numSamples) const noexcept ORVANE_NONBLOCKING
+    {
+        return numSamples > glideLeft ? numSamples : glideLeft;
+    }
 
     double azimuthOffset(double phase) const noexcept ORVANE_NONBLOCKING;   // degrees
     double elevationOffset(double phase) const noexcept ORVANE_NONBLOCKING; // degrees
@@ -88,7 +97,19 @@ struct MotionState
     MotionClock laneClock() const noexcept ORVANE_NONBLOCKING;
 
 private:
+    // A jump of the timeline moves the field at once; the speakers follow it
+    // over jumpGlideSeconds, whatever the block length. A speaker's level
+    // swinging across its range within one short block (1.3 ms at 64 samples)
+    // is heard as a click; over 20 ms it is a fade as quick as a change of
+    // the dry, wet or output level. And it is over before the echo of a
+    // loop's first note arrives at any delay from 20 ms up, so that echo
+    // sounds from its own place, not from between two.
+    static constexpr double jumpGlideSeconds = 0.020;
+
     void addCycles(double cycles) noexcept;
+    // Places the phase where the pending locate asks; the speakers glide
+    // there from wherever a block since prepare or reset left them.
+    void locate() noexcept ORVANE_NONBLOCKING;
     // Random's noise cell at this phase and the smoothstep blend towards the
     // next one.
     struct NoiseStep
@@ -107,6 +128,12 @@ private:
     bool timelineGivenThisBlock = false;
     long long locateSample = 0;
     bool locatePending = false;
+    // The glide's length, and the samples of it still to come.
+    int glideSamples = 960;
+    int glideLeft = 0;
+    // A block has run since prepare or reset: before it the speakers stand
+    // nowhere, and the first block places them at once.
+    bool anyBlockRun = false;
 };
 // Phase of voice `index`: successive voices step by the golden ratio, which
 // spreads any number of them evenly round the cycle.
