@@ -9,10 +9,17 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
-// Zero crossings of the interpolating sinc on each side, and the shape of
-// its Kaiser window: ripple and aliasing far below the responses' own detail.
-constexpr double kernelHalfWidth = 8.0;
-constexpr double kaiserBeta = 8.0;
+// The interpolating low-pass: a sinc cut at 94 % of the lower of the two
+// Nyquist frequencies, 12 zero crossings each side under a Kaiser window of
+// beta 4. It keeps the set's spectrum within 0.5 dB up to 86 % of that
+// Nyquist frequency (19 kHz of the 44.1 kHz set's 22.05), is 19 dB down at
+// it and at least 45 dB down from 5 % above it: what the set carries near its
+// top is neither mirrored above it when going up nor folded back below the
+// new Nyquist frequency when going down. The images of the set's band stay
+// about 50 dB under its 1 to 8 kHz level.
+constexpr double kernelHalfWidth = 12.0;
+constexpr double kaiserBeta = 4.0;
+constexpr double cutoffShare = 0.94;
 
 double besselI0(double x)
 {
@@ -30,7 +37,8 @@ double kernel(double x)
 {
     if (std::abs(x) >= kernelHalfWidth)
         return 0.0;
-    const double sinc = x == 0.0 ? 1.0 : std::sin(pi * x) / (pi * x);
+    // Within 1e-12 of the centre the quotient is 1 to double precision.
+    const double sinc = std::abs(x) < 1e-12 ? 1.0 : std::sin(pi * x) / (pi * x);
     const double r = x / kernelHalfWidth;
     return sinc * besselI0(kaiserBeta * std::sqrt(1.0 - r * r)) / besselI0(kaiserBeta);
 }
@@ -88,19 +96,45 @@ void startAtZero(SpeakerResponses& r)
 
 bool isSilent(const float* taps, int length)
 {
-    return std::all_of(taps, taps + length, [](float v) { return v == 0.0f; });
+    return std::none_of(taps, taps + length, [](float v) { return v < 0.0f || v > 0.0f; });
+}
+
+// The low-pass's zero-crossing rate: twice its cut-off frequency.
+double bandwidthFor(double fromRate, double toRate)
+{
+    return std::min(fromRate, toRate) * cutoffShare;
+}
+
+// Samples at toRate the kernel reaches either side of an input tap.
+double kernelReach(double fromRate, double toRate)
+{
+    return kernelHalfWidth / bandwidthFor(fromRate, toRate) * toRate;
+}
+
+// Samples a resampled response starts before its delayed first tap: the
+// kernel's whole reach, so nothing of its left half is cut off.
+int leadFor(double fromRate, double toRate)
+{
+    return static_cast<int>(std::ceil(kernelReach(fromRate, toRate)));
 }
 } // namespace
 
-EarFilter resampleResponse(const float* taps, int length, double delay, double fromRate, double toRate, int newLength,
-                           int lead)
+int resampledLength(int length, double fromRate, double toRate)
+{
+    // From the lead to the kernel's reach past the last tap, with one more
+    // for the first tap's fractional place; whole groups of four taps, which
+    // the kernels' loops take in one go.
+    const double span = (length - 1) * (toRate / fromRate) + kernelReach(fromRate, toRate);
+    return roundUpTo(leadFor(fromRate, toRate) + static_cast<int>(std::ceil(span)) + 1, 4);
+}
+
+EarFilter resampleResponse(const float* taps, int length, double delay, double fromRate, double toRate)
 {
     const double ratio = toRate / fromRate;
-    // Below the lower Nyquist frequency; a little lower when going down, so
-    // what lies just under the old one does not fold back.
-    const double bandwidth = std::min(fromRate, toRate) * (toRate < fromRate ? 0.9 : 1.0);
+    const double bandwidth = bandwidthFor(fromRate, toRate);
+    const int newLength = resampledLength(length, fromRate, toRate);
     EarFilter out;
-    out.delay = static_cast<int>(std::floor(delay * ratio)) - lead;
+    out.delay = static_cast<int>(std::floor(delay * ratio)) - leadFor(fromRate, toRate);
     out.taps.resize(static_cast<std::size_t>(newLength));
     for (int i = 0; i < newLength; ++i)
     {
@@ -119,16 +153,13 @@ SpeakerResponses speakerResponsesAt(double sampleRate)
     SpeakerResponses r;
     r.sampleRate = sampleRate;
     const bool measured = sameRate(set.sampleRate, sampleRate);
-    const double ratio = sampleRate / set.sampleRate;
-    const int lead = measured ? 0 : static_cast<int>(std::ceil(2.0 * std::max(1.0, ratio)));
-    // Whole groups of four taps, which the kernels' loops take in one go.
-    r.length = measured ? set.length : roundUpTo(static_cast<int>(std::ceil(set.length * ratio)) + 2 * lead, 4);
+    r.length = measured ? set.length : resampledLength(set.length, set.sampleRate, sampleRate);
 
     for (int speaker = 0; speaker < hrtf::speakerCount; ++speaker)
         for (int ear = 0; ear < 2; ++ear)
         {
             const int index = speaker * 2 + ear;
-            const float* taps = set.taps + static_cast<std::size_t>(index) * set.length;
+            const float* taps = set.taps + static_cast<std::size_t>(index) * static_cast<std::size_t>(set.length);
             const double delay = set.delays[index];
             auto& filter = r.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)];
             if (isSilent(taps, set.length))
@@ -139,7 +170,7 @@ SpeakerResponses speakerResponsesAt(double sampleRate)
                 filter.delay = static_cast<int>(std::lround(delay));
             }
             else
-                filter = resampleResponse(taps, set.length, delay, set.sampleRate, sampleRate, r.length, lead);
+                filter = resampleResponse(taps, set.length, delay, set.sampleRate, sampleRate);
         }
     startAtZero(r);
     return r;

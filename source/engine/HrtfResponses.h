@@ -37,9 +37,9 @@ SpeakerResponses speakerResponsesAt(double sampleRate);
 // response (with its fractional delay) is taken as a train of impulses at
 // `fromRate`, low-passed below the lower of the two Nyquist frequencies and
 // sampled at `toRate`, with the taps scaled so the frequency response keeps
-// its level. The result starts `lead` samples before the delayed first tap
-// so the low-pass's ringing ahead of it is kept; `newLength` taps.
-EarFilter resampleResponse(const float* taps, int length, double delay, double fromRate, double toRate, int newLength,
-                           int lead);
+// its level. The result holds the low-pass's whole ringing, ahead of the
+// delayed first tap and after the last: resampledLength taps.
+EarFilter resampleResponse(const float* taps, int length, double delay, double fromRate, double toRate);
+int resampledLength(int length, double fromRate, double toRate);
 
 } // namespace orvane

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+
 using namespace orvane;
 using namespace orvane::testing;
 
@@ -32,10 +34,10 @@ EngineSettings oneTap(double azimuth, bool headphones)
     return s;
 }
 
-AudioBuffer impulseThrough(const EngineSettings& s, LayoutKind kind, int numSamples = 2048)
+AudioBuffer impulseThrough(const EngineSettings& s, LayoutKind kind, int numSamples = 2048, double sampleRate = rate)
 {
     DelayEngine engine;
-    prepareWith(engine, rate, kind, s);
+    prepareWith(engine, sampleRate, kind, s);
     AudioBuffer buffer(channelCount(kind), numSamples);
     for (int c = 0; c < buffer.numChannels(); ++c)
         buffer[c][0] = 1.0f;
@@ -186,5 +188,58 @@ TEST(EngineHeadphones, SwitchingFadesWithoutAClickAndLandsOnTheHeadphoneRenderin
             ASSERT_NEAR(switched[c][static_cast<std::size_t>(i)], ears[c][static_cast<std::size_t>(i)], 1e-6) << i;
         for (int i = switchOff + 1440; i < length; ++i)
             ASSERT_NEAR(switched[c][static_cast<std::size_t>(i)], speakers[c][static_cast<std::size_t>(i)], 1e-6) << i;
+    }
+}
+
+namespace
+{
+// The mean power gain of a stretch of signal between two frequencies, every
+// 20 Hz.
+double meanPower(const std::vector<float>& x, double sampleRate, double low, double high)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (double f = low; f <= high; f += 20.0, ++count)
+    {
+        const auto step = std::polar(1.0, -2.0 * std::acos(-1.0) * f / sampleRate);
+        std::complex<double> bin = 0.0, phase = 1.0;
+        for (float v : x)
+        {
+            bin += static_cast<double>(v) * phase;
+            phase *= step;
+        }
+        sum += std::norm(bin);
+    }
+    return sum / count;
+}
+} // namespace
+
+// Above 48 kHz the head-related responses are the 44.1 or 48 kHz set's,
+// resampled: an echo keeps the spectrum it has at the set's own rate and
+// gains nothing above that rate's Nyquist frequency.
+TEST(EngineHeadphones, AnEchoAtTwiceTheSetsRateSoundsAsAtTheSetsOwn)
+{
+    for (double setRate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE(2.0 * setRate);
+        // The echo 10 ms on: from 1 ms before to 5 ms after.
+        auto echo = [](double sampleRate, int ear) {
+            const int at = static_cast<int>(sampleRate / 100.0);
+            const auto out = impulseThrough(oneTap(30.0, true), stereo, 3 * at, sampleRate);
+            return std::vector<float>(out[ear].begin() + at - at / 10, out[ear].begin() + at + at / 2);
+        };
+        for (int ear : { 0, 1 })
+        {
+            const auto own = echo(setRate, ear);
+            const auto doubled = echo(2.0 * setRate, ear);
+            const double band = meanPower(doubled, 2.0 * setRate, 1000.0, 8000.0);
+            EXPECT_LT(db(meanPower(doubled, 2.0 * setRate, setRate / 2.0, setRate) / band), -40.0) << "ear " << ear;
+            for (double low = 125.0; low < 19000.0; low *= std::pow(2.0, 1.0 / 3.0))
+            {
+                const double high = std::min(low * std::pow(2.0, 1.0 / 3.0), 19000.0);
+                EXPECT_NEAR(db(meanPower(doubled, 2.0 * setRate, low, high) / meanPower(own, setRate, low, high)), 0.0, 1.0)
+                    << "ear " << ear << ", " << low << " to " << high << " Hz";
+            }
+        }
     }
 }
