@@ -26,12 +26,12 @@ void BinauralRenderer::prepare(double sampleRate, int maxBlockSize)
             filtered[static_cast<std::size_t>(filteredCount++)] = speaker;
 
     const int length = responses.length;
-    reversedTaps.assign(static_cast<std::size_t>(filteredCount) * 2 * length, 0.0f);
+    reversedTaps.assign(static_cast<std::size_t>(filteredCount * 2 * length), 0.0f);
     for (int i = 0; i < filteredCount; ++i)
         for (int ear = 0; ear < 2; ++ear)
         {
-            const auto& taps = earFilter(filtered[static_cast<std::size_t>(i)], ear).taps;
-            std::reverse_copy(taps.begin(), taps.end(),
+            const auto& timeOrder = earFilter(filtered[static_cast<std::size_t>(i)], ear).taps;
+            std::reverse_copy(timeOrder.begin(), timeOrder.end(),
                               reversedTaps.begin() + static_cast<std::ptrdiff_t>((i * 2 + ear) * length));
         }
 
