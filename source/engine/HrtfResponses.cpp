@@ -40,7 +40,8 @@ double kernel(double x)
     // Within 1e-12 of the centre the quotient is 1 to double precision.
     const double sinc = std::abs(x) < 1e-12 ? 1.0 : std::sin(pi * x) / (pi * x);
     const double r = x / kernelHalfWidth;
-    return sinc * besselI0(kaiserBeta * std::sqrt(1.0 - r * r)) / besselI0(kaiserBeta);
+    static const double windowPeak = besselI0(kaiserBeta);
+    return sinc * besselI0(kaiserBeta * std::sqrt(1.0 - r * r)) / windowPeak;
 }
 
 bool sameRate(double a, double b)
