@@ -139,8 +139,9 @@ TEST_F(TransportFollowing, ALocateMovesTheMotionWithItWithoutAClick)
     const auto straight = play(*plugin, transport, sine);
 
     EXPECT_GT(largestDifference(located, straight, 0, half), 0.01f) << "before the locate the taps are elsewhere";
-    const float after = largestDifference(located, straight, half + blockSize, 2 * half);
-    EXPECT_LT(after, 1e-4f) << "one block after the locate the taps are where the timeline says";
+    // The taps glide for 20 ms, two blocks of 512.
+    const float after = largestDifference(located, straight, half + 2 * blockSize, 2 * half);
+    EXPECT_LT(after, 1e-4f) << "once they have glided there, the taps are where the timeline says";
     const float step = largestStep(located), steadyStep = largestStep(straight);
     EXPECT_LT(step, 1.5f * steadyStep) << "the taps glide to their new places";
     RecordProperty("differenceAfterLocate", juce::String(after).toStdString());
