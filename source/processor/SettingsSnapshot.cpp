@@ -11,11 +11,20 @@ double asIs(Value v) noexcept { return (double) read(v); }
 double percent(Value v) noexcept { return (double) read(v) * 0.01; }
 int truncated(Value v) noexcept { return (int) read(v); }
 int choiceIndex(Value v, int last) noexcept { return juce::jlimit(0, last, (int) read(v)); }
+
+// Every parameter of the tree, by id.
+template <typename Visit>
+void forEachParameterId(juce::AudioProcessorValueTreeState& tree, Visit visit)
+{
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            visit(ranged->paramID);
+}
 } // namespace
 
-SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& tree) : processor(tree.processor)
+SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& treeToRead) : tree(treeToRead)
 {
-    auto value = [&tree](const char* id) -> Value { return tree.getRawParameterValue(id); };
+    auto value = [this](const char* id) -> Value { return tree.getRawParameterValue(id); };
 
     mode = value("mode");
     linkAll = value("linkAll");
@@ -55,12 +64,12 @@ SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& tree) : p
     highCut = value("highCut");
     output = value("output");
 
-    processor.addListener(&changes);
+    forEachParameterId(tree, [this](const juce::String& id) { tree.addParameterListener(id, &changes); });
 }
 
 SettingsSnapshot::~SettingsSnapshot()
 {
-    processor.removeListener(&changes);
+    forEachParameterId(tree, [this](const juce::String& id) { tree.removeParameterListener(id, &changes); });
 }
 
 bool SettingsSnapshot::valuesChanged() noexcept

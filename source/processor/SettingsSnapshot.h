@@ -25,25 +25,29 @@ public:
     // the first after forgetValues, say yes): far cheaper than building and
     // handing over a whole settings object on every block while nothing
     // moves. Every change of a parameter's value, from the host, the editor,
-    // a state or a preset, is told to the processor's listeners, after the
-    // parameter's own listeners have stored the raw value.
+    // a state or a preset, is told to the tree's listeners of that parameter
+    // right after the tree has stored the raw value, so a block that sees the
+    // change also reads the new value. (A listener on the parameter itself
+    // would not do: the parameter calls the newest of its listeners first, so
+    // it would hear of a change before the tree had stored the value.)
     bool valuesChanged() noexcept;
     void forgetValues() noexcept { known = false; }
 
 private:
     using Value = const std::atomic<float>*;
 
-    struct ChangeCount final : juce::AudioProcessorListener
+    // Called on whichever thread changed the value, the audio thread among
+    // them: it only counts.
+    struct ChangeCount final : juce::AudioProcessorValueTreeState::Listener
     {
         std::atomic<unsigned> count { 0 };
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override
+        void parameterChanged(const juce::String&, float) override
         {
             count.fetch_add(1, std::memory_order_release);
         }
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
     };
 
-    juce::AudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& tree;
     ChangeCount changes;
     unsigned seenChanges = 0;
     bool known = false;
