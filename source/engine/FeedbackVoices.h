@@ -13,6 +13,8 @@
 #include "Realtime.h"
 #include "Smoother.h"
 
+#include <cstddef>
+
 namespace orvane
 {
 
@@ -29,6 +31,7 @@ template <int Voices>
 class FeedbackVoices
 {
     static_assert(Voices <= voiceLanes, "every voice has a lane of its own");
+    static constexpr std::size_t numVoices = Voices; // the arrays' size
 
 public:
     struct Times
@@ -56,11 +59,11 @@ public:
     void run(const float* const* inputs, int count, const ChunkIo& io, FeedbackScratch& scratch,
              float (*voicedRows)[chunkStorage], Emit&& emit, unsigned unheard = 0) noexcept ORVANE_NONBLOCKING;
 
-    DelayLine lines[Voices];
-    DopplerFreeReader readers[Voices];
-    Smoother delay[Voices], gain[Voices], feedback[Voices];
+    DelayLine lines[numVoices];
+    DopplerFreeReader readers[numVoices];
+    Smoother delay[numVoices], gain[numVoices], feedback[numVoices];
     // The filters' settings; their recursion runs on the lanes below.
-    AirFilter air[Voices];
+    AirFilter air[numVoices];
 
 private:
     // How a voice runs this chunk.
@@ -79,7 +82,7 @@ private:
     void filterAcrossVoices(int count, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
     void feedLine(int v, const float* input, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
 
-    Path paths[Voices] {};
+    Path paths[numVoices] {};
     alignas(64) float airCoefficient[voiceLanes] {};
     alignas(64) float airEngaged[voiceLanes] {}; // 1 or 0
     alignas(64) float airState[voiceLanes] {};

@@ -2,6 +2,8 @@
 
 #include "DelayLine.h"
 
+#include <cstddef>
+
 namespace orvane
 {
 
@@ -44,10 +46,11 @@ inline FixedRead fixedReadAt(const DelayLine& line, int writeIndex, double delay
 template <int Voices>
 struct KeptReads
 {
-    double delay[Voices] {};
-    double scale[Voices] {};
-    int back[Voices] {};
-    float weights[Voices][4] {};
+    static constexpr std::size_t numVoices = Voices; // the arrays' size
+    double delay[numVoices] {};
+    double scale[numVoices] {};
+    int back[numVoices] {};
+    float weights[numVoices][4] {};
 
     KeptReads() noexcept { forgetAll(); }
     void forgetAll() noexcept

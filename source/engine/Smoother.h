@@ -23,8 +23,13 @@ struct Smoother
     void snapToTarget() noexcept { current = target; }
 
     // Whether step() has stopped moving: once a step leaves the value where it
-    // is, every further step does too, and step() returns the same value.
-    bool isSettled() const noexcept { return current + (target - current) * coefficient == current; }
+    // is (the very same number, neither below nor above it), every further
+    // step does too, and step() returns the same value.
+    bool isSettled() const noexcept
+    {
+        const double next = current + (target - current) * coefficient;
+        return std::islessequal(next, current) && std::isgreaterequal(next, current);
+    }
 
     // The stored value keeps its tail so the glide stays exact; only what
     // leaves the smoother is flushed.

@@ -12,6 +12,7 @@
 #include "SpeakerGainRamp.h"
 #include "VoiceTargets.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace orvane
@@ -34,7 +35,9 @@ void aimVoices(const BlockContext& block, const SpatialKernels& kernels, const V
 template <int Voices>
 struct PannedVoices
 {
-    static constexpr int numLanes = paddedVoices(Voices);
+    // Array sizes: the voices, and the voices padded to whole vectors.
+    static constexpr std::size_t numVoices = Voices;
+    static constexpr std::size_t numLanes = paddedVoices(Voices);
 
     alignas(64) float phases[numLanes] {};
     alignas(64) std::uint32_t phaseHashes[numLanes] {};
@@ -46,8 +49,8 @@ struct PannedVoices
     SpeakerGainRamps<Voices> ramps;
     // The speakers each voice's ramp reaches (one bit per channel): gain or
     // step not zero. All others are 0.
-    unsigned reached[Voices] {};
-    LiveChannels live[Voices];
+    unsigned reached[numVoices] {};
+    LiveChannels live[numVoices];
     const SpatialKernels* kernels = nullptr;
 
     void prepare() noexcept

@@ -9,6 +9,7 @@
 #include "Panner.h"
 #include "Realtime.h"
 
+#include <cmath>
 #include <limits>
 
 namespace orvane
@@ -75,7 +76,9 @@ struct GainMemo
     template <typename Convert>
     double operator()(double x, Convert convert) noexcept ORVANE_NONBLOCKING
     {
-        if (! (x == input))
+        // Anything but the same number again is converted: the first input
+        // meets the NaN it starts from, and a NaN input is never the same.
+        if (std::islessgreater(x, input) || std::isunordered(x, input))
         {
             input = x;
             output = convert(x);

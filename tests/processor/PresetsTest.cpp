@@ -1,6 +1,8 @@
 #include "FactoryPresets.h"
 #include "ProcessorFixture.h"
 
+#include <future>
+
 using PresetsTest = ProcessorTest;
 
 namespace
@@ -50,8 +52,12 @@ TEST_F(PresetsTest, EachPresetWritesExactlyItsModesParameters)
         const auto after = snapshot(p);
         const auto& preset = factoryPresets()[(size_t) index];
         for (const auto& [id, value] : after)
+        {
             if (! coveredBy(preset.mode, id))
+            {
                 EXPECT_EQ(value, before.at(id)) << preset.name << " touched " << id;
+            }
+        }
         EXPECT_TRUE(p.matchesFactoryPreset(index)) << preset.name;
         EXPECT_EQ((int) p.parameterValue("mode"), preset.mode);
     }
@@ -141,4 +147,42 @@ TEST_F(PresetsTest, StateLoadAppliesNoPreset)
     loaded.runTimerTickForTest();
     EXPECT_EQ(loaded.parameterValue("dryWet"), 12.0f);
     EXPECT_EQ(loaded.parameterValue("mode"), 0.0f);
+}
+
+// A host told of the watcher's writes may wait, before it answers, for a
+// state being loaded on another of its threads. The watcher must not hold
+// its lock, which such a load takes, while the host is told.
+TEST_F(PresetsTest, TheWatcherHoldsNoLockWhileItTellsTheHost)
+{
+    struct ChecksTheLockWhenTold final : juce::AudioProcessorListener
+    {
+        explicit ChecksTheLockWhenTold(ZellwinOrvaneTavrineProcessor& p) : processor(p) {}
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override
+        {
+            ++told;
+            // Asked from another thread: the lock is recursive.
+            lockedWhileTold |= ! std::async(std::launch::async, [this] {
+                                     return processor.watcherLockIsFreeForTest();
+                                 }).get();
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        ZellwinOrvaneTavrineProcessor& processor;
+        int told = 0;
+        bool lockedWhileTold = false;
+    };
+
+    ChecksTheLockWhenTold host(processor);
+    processor.addListener(&host);
+    setPlain("dryWet", 12.0f);
+    tick(); // falls back to "Custom"
+    setPlain("preset", 7.0f);
+    tick(); // applies Sub Drone Delay
+    setPlain("linkAll", 1.0f);
+    setPlain("ch1Time", 640.0f);
+    tick(); // copies channel 1's time
+    processor.removeListener(&host);
+    EXPECT_GT(host.told, 30);
+    EXPECT_FALSE(host.lockedWhileTold);
+    EXPECT_EQ(plain("ch12Time"), 640.0f);
 }
