@@ -7,7 +7,7 @@
 // Nothing may crash, read or write outside what the host handed over, or
 // turn finite input into non-finite output.
 #include "HostSupport.h"
-#include "HostCalls.h"
+#include "../support/HostCalls.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -53,12 +53,12 @@ struct Host
             std::fprintf(stderr, "cannot load the bundle: %s\n", error.toRawUTF8());
             std::abort();
         }
-        component = orvane::fuzz::componentOf(*plugin);
+        component = orvane::hostcalls::componentOf(*plugin);
         if (component == nullptr
             || component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&audio)) != kResultOk)
             std::abort();
-        parameterIds = orvane::fuzz::parameterIdsOf(*plugin);
-        orvane::fuzz::BytesStream saved;
+        parameterIds = orvane::hostcalls::parameterIdsOf(*plugin);
+        orvane::hostcalls::BytesStream saved;
         component->getState(&saved);
         defaultState = saved.bytes;
         pool.assign(2 * maxBuses * maxChannelsPerBus, std::vector<float>(longestRealBlock));
@@ -74,7 +74,7 @@ struct Host
         audio->setBusArrangements(&stereo, 1, &stereo, 1);
         Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 48000.0 };
         audio->setupProcessing(setup);
-        orvane::fuzz::BytesStream state(defaultState);
+        orvane::hostcalls::BytesStream state(defaultState);
         component->setState(&state);
         component->activateBus(Vst::kAudio, Vst::kInput, 0, true);
         component->activateBus(Vst::kAudio, Vst::kOutput, 0, true);
@@ -210,7 +210,7 @@ void process(Host& h, FuzzedDataProvider& in)
         data.processContext = &context;
     }
 
-    orvane::fuzz::ParameterChanges changes, outputChanges;
+    orvane::hostcalls::ParameterChanges changes, outputChanges;
     const int numChanges = in.ConsumeIntegralInRange(0, 8);
     for (int i = 0; i < numChanges && ! h.parameterIds.empty(); ++i)
     {
@@ -261,7 +261,7 @@ void loadState(Host& h, FuzzedDataProvider& in)
             static_cast<char*>(block.getData())[(std::size_t) (unsigned char) bytes[i] * 7 % block.getSize()] =
                 i + 1 < bytes.size() ? bytes[i + 1] : 0;
     }
-    orvane::fuzz::BytesStream stream(block);
+    orvane::hostcalls::BytesStream stream(block);
     h.component->setState(&stream);
 }
 } // namespace
@@ -293,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             case 5: loadState(h, in); break;
             case 6:
             {
-                orvane::fuzz::BytesStream saved;
+                orvane::hostcalls::BytesStream saved;
                 h.component->getState(&saved);
                 break;
             }

@@ -1,4 +1,5 @@
 #include "HostileHost.h"
+#include "../support/HostCalls.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -85,7 +86,8 @@ public:
             ASSERT_EQ(processBlock(inputs, outputs, start), kResultOk);
     }
 
-    tresult processBlock(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int start)
+    tresult processBlock(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, int start,
+                         Vst::IParameterChanges* changes = nullptr, int length = blockSize)
     {
         std::vector<float*> in(inputs.size()), out(outputs.size());
         for (std::size_t c = 0; c < in.size(); ++c)
@@ -94,9 +96,15 @@ public:
             out[c] = outputs[c].data() + start;
         auto inBus = orvane::hosttest::busOf(in.data(), static_cast<int>(in.size()));
         auto outBus = orvane::hosttest::busOf(out.data(), static_cast<int>(out.size()));
-        auto data = orvane::hosttest::oneBusBlock(inBus, outBus, blockSize);
+        auto data = orvane::hosttest::oneBusBlock(inBus, outBus, length);
+        data.inputParameterChanges = changes;
+        // A host may send a channel count no bus can have.
+        if (negativeChannelCount)
+            inBus.numChannels = -1;
         return audio->process(data);
     }
+
+    bool negativeChannelCount = false;
 
 private:
     Vst::IComponent* component = nullptr;
@@ -254,5 +262,60 @@ TEST_F(HostedPlugin, BlocksWithOtherChannelCountsThanTheLayoutAreNeverSilenced)
             }
         }
         plugin->releaseResources();
+    }
+}
+
+// A block the plug-in refuses still carries the host's automation, and a host
+// does not send a value again that did not change: the parameter changes of
+// a refused block are applied all the same. A block of no samples, which
+// hosts send to flush parameters, is never refused.
+TEST_F(HostedPlugin, RefusedBlocksKeepTheirParameterChanges)
+{
+    const auto* dryWet = dynamic_cast<juce::HostedAudioProcessorParameter*>(&parameter("Dry / Wet"));
+    ASSERT_NE(dryWet, nullptr);
+    const auto dryWetId = static_cast<Vst::ParamID>(dryWet->getParameterID().getLargeIntValue());
+
+    DirectHost host(*plugin);
+    ASSERT_TRUE(host.valid());
+    ASSERT_EQ(host.offer(Vst::SpeakerArr::kStereo, Vst::SpeakerArr::kStereo), kResultTrue);
+    host.start();
+
+    struct Case
+    {
+        const char* what;
+        Vst::SpeakerArrangement layout; // offered while inactive, before the block; 0: none
+        int numSamples;
+        bool malformed;
+        float wet;
+        tresult expected;
+    };
+    const Case cases[] {
+        { "a block after a layout change, before activation", Vst::SpeakerArr::k71_4, blockSize, false, 0.5f,
+          kResultFalse },
+        { "a block of no samples after a layout change", Vst::SpeakerArr::kStereo, 0, false, 0.6f, kResultOk },
+        { "a block with a negative channel count", 0, blockSize, true, 0.7f, kResultFalse },
+    };
+    for (const auto& c : cases)
+    {
+        host.stop();
+        if (c.layout != 0)
+            ASSERT_EQ(host.offer(c.layout, c.layout), kResultTrue) << c.what;
+        else
+            host.start(); // the malformed block comes while the plug-in plays
+        const auto numChannels = c.layout == Vst::SpeakerArr::k71_4 ? 12 : 2;
+
+        orvane::hostcalls::ParameterChanges changes;
+        changes.add(dryWetId, 0, c.wet);
+        auto buffers = impulses(numChannels);
+        host.negativeChannelCount = c.malformed;
+        EXPECT_EQ(host.processBlock(buffers, buffers, 0, &changes, c.numSamples), c.expected) << c.what;
+        host.negativeChannelCount = false;
+
+        // Prepared afresh, the instance starts on the values it was sent.
+        host.stop();
+        host.start();
+        buffers = impulses(numChannels);
+        ASSERT_EQ(host.processBlock(buffers, buffers, 0), kResultOk) << c.what;
+        EXPECT_NEAR(buffers[0][0], 1.0f - c.wet, 1e-4f) << c.what << ": the dry level follows the change";
     }
 }

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace orvane::fuzz
+namespace orvane::hostcalls
 {
 
 // A stream over bytes in memory, owned by the caller's stack.
@@ -86,4 +86,4 @@ Steinberg::Vst::IComponent* componentOf(juce::AudioPluginInstance& plugin);
 // The VST3 parameter ids of a hosted instance, in its order.
 std::vector<Steinberg::Vst::ParamID> parameterIdsOf(juce::AudioPluginInstance& plugin);
 
-} // namespace orvane::fuzz
+} // namespace orvane::hostcalls

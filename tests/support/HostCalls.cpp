@@ -5,7 +5,7 @@
 
 using namespace Steinberg;
 
-namespace orvane::fuzz
+namespace orvane::hostcalls
 {
 namespace
 {
@@ -149,4 +149,4 @@ std::vector<Vst::ParamID> parameterIdsOf(juce::AudioPluginInstance& plugin)
     return ids;
 }
 
-} // namespace orvane::fuzz
+} // namespace orvane::hostcalls
