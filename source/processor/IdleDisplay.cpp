@@ -7,9 +7,9 @@
 
 void ZellwinOrvaneTavrineProcessor::publishSettingsDisplay()
 {
-    const auto layout = (orvane::LayoutKind) currentLayoutKind();
+    const auto layout = (orvane::LayoutKind) preparedLayoutKind.load();
     displayState.publish(orvane::previewDisplay(makeEngineSettings(), layout, preparedSampleRate),
-                         getTotalNumOutputChannels());
+                         preparedOutputChannels.load());
 }
 
 // Runs on the timer. Once no block has been published for a few ticks the

@@ -7,7 +7,8 @@ ZellwinOrvaneTavrineProcessor::ZellwinOrvaneTavrineProcessor()
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, "PARAMETERS", Parameters::createParameterLayout())
+      parameters(*this, nullptr, "PARAMETERS", Parameters::createParameterLayout()),
+      pendingEdits((std::size_t) getParameters().size())
 {
     settleParametersOnDefaults();
     readWatchers();
@@ -49,6 +50,8 @@ void ZellwinOrvaneTavrineProcessor::prepareToPlay(double sampleRate, int maximum
     engine.setSettings(makeEngineSettings());
     setLatencySamples(0);
     preparedSampleRate = engine.getSampleRate();
+    preparedLayoutKind = layoutKind;
+    preparedOutputChannels = getTotalNumOutputChannels();
     voicesEvery = juce::jmax(1, (int) (engine.getSampleRate() / voicePublishesPerSecond));
     samplesUntilVoices = 0;
     // A block longer than the timer's period must not look like a stopped

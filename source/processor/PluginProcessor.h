@@ -8,6 +8,7 @@
 #include "SettingsSnapshot.h"
 
 #include <atomic>
+#include <vector>
 
 // One instance of the plug-in as a host sees it: identity, bus layouts, the
 // parameter tree, and the host calls that drive the engine.
@@ -38,6 +39,8 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     static int layoutKindOf(const juce::AudioChannelSet& set);
+    // The layout as the host has it now: read only on the host's own calls,
+    // which may change it.
     int currentLayoutKind() const;
     int outputChannelCount() const;
 
@@ -53,13 +56,20 @@ public:
     void publishSettingsDisplay();
 
     // Factory presets: writes go through setParameterPlain (clamped, snapped,
-    // and skipped when nothing would change).
+    // and skipped when nothing would change), and are told to the host and
+    // the other listeners before the call returns.
     void setParameterPlain(const juce::String& id, float plainValue);
     void applyFactoryPreset(int index);
     bool matchesFactoryPreset(int index) const;
 
     // One tick of the preset and link-all watcher, as the 66 ms timer runs it.
     void runTimerTickForTest() { timerCallback(); }
+    // Whether the calling thread could take the watcher's lock now.
+    bool watcherLockIsFreeForTest()
+    {
+        const juce::ScopedTryLock lock(watcherLock);
+        return lock.isLocked();
+    }
 
     bool isUiExpanded() const noexcept { return uiExpanded.load(); }
     void setUiExpanded(bool expanded) noexcept { uiExpanded.store(expanded); }
@@ -79,7 +89,21 @@ public:
 private:
     void timerCallback() override;
     void followHostTransport() noexcept;
+    void watchPresetAndLink();
+    void writePresetValues(int index);
     void linkChannelTimes();
+
+    // The watcher's writes: the parameter's value changes at once, but its
+    // listeners (the host among them) hear of it only from
+    // announcePendingEdits, called once the watcher has let go of its lock.
+    void writeParameterPlain(const juce::String& id, float plainValue);
+    void announcePendingEdits();
+    // A parameter's plain value as the parameter itself holds it, written or
+    // not yet announced.
+    float plainValueOf(const juce::String& id) const;
+    // Brings the tree's copy of every value up to its parameter, so that a
+    // state being loaded is compared with what the parameters really hold.
+    void catchUpTreeValues();
     void settleParametersOnDefaults();
     void readWatchers();
 
@@ -96,6 +120,10 @@ private:
     int ticksWithoutBlock = 0;
     std::atomic<int> idleAfterTicks { 2 }; // set by prepare, which a host may call from any thread
     std::atomic<double> preparedSampleRate { 48000.0 };
+    // The layout the idle display shows: the one last prepared, since the
+    // host may be changing the buses while the timer runs.
+    std::atomic<int> preparedLayoutKind { 1 };
+    std::atomic<int> preparedOutputChannels { 2 };
 
     std::atomic<bool> uiExpanded { false };
     std::atomic<bool> applyingPreset { false };
@@ -106,6 +134,8 @@ private:
     // Recursive: a tick's parameter writes may reach a host that loads state
     // from inside its notification.
     juce::CriticalSection watcherLock;
+    // Per parameter index: written by the watcher, not yet announced.
+    std::vector<std::atomic<bool>> pendingEdits;
     int lastPresetIndex = 0;
     float lastLinkTime = 300.0f;
     bool lastLinkAll = false;

@@ -1,6 +1,12 @@
 // The processor's factory-preset operations and its message-thread timer:
 // apply a newly selected preset, fall back to "Custom" once the parameters
 // leave it, and keep the channel times linked.
+//
+// The watcher writes under watcherLock, so that a state being loaded on
+// another thread never meets half a preset, but it tells nobody while it
+// holds the lock: the host hears of the writes afterwards. A host's call
+// could otherwise wait on the host's own thread, which may be waiting for
+// the lock in setStateInformation.
 #include "FactoryPresets.h"
 #include "ParamIds.h"
 #include "PluginProcessor.h"
@@ -14,17 +20,58 @@ bool near(float a, float b, float tolerance) { return std::abs(a - b) <= toleran
 
 void ZellwinOrvaneTavrineProcessor::setParameterPlain(const juce::String& id, float plainValue)
 {
+    writeParameterPlain(id, plainValue);
+    announcePendingEdits();
+}
+
+void ZellwinOrvaneTavrineProcessor::writeParameterPlain(const juce::String& id, float plainValue)
+{
     auto* parameter = parameters.getParameter(id);
     if (parameter == nullptr)
         return;
     const auto& range = parameter->getNormalisableRange();
     const float clamped = plainValue < range.start ? range.start : std::min(plainValue, range.end);
     const float normalised = range.convertTo0to1(range.snapToLegalValue(clamped));
-    if (std::abs(parameter->getValue() - normalised) > 1.0e-6f)
-        parameter->setValueNotifyingHost(normalised);
+    if (std::abs(parameter->getValue() - normalised) <= 1.0e-6f)
+        return;
+    static_cast<juce::AudioProcessorParameter*>(parameter)->setValue(normalised);
+    pendingEdits[(std::size_t) parameter->getParameterIndex()].store(true);
+}
+
+// Each pending write is announced once, with the value its parameter holds
+// when it is announced: a state loaded in between is what is told.
+void ZellwinOrvaneTavrineProcessor::announcePendingEdits()
+{
+    const auto& all = getParameters();
+    for (int i = 0; i < all.size(); ++i)
+        if (pendingEdits[(std::size_t) i].exchange(false))
+            all[i]->sendValueChangedMessageToListeners(all[i]->getValue());
+}
+
+float ZellwinOrvaneTavrineProcessor::plainValueOf(const juce::String& id) const
+{
+    const auto* parameter = parameters.getParameter(id);
+    return parameter == nullptr ? 0.0f : parameter->convertFrom0to1(parameter->getValue());
+}
+
+// The tree skips a loaded value equal to its own copy; a write not yet
+// announced would then survive the load.
+void ZellwinOrvaneTavrineProcessor::catchUpTreeValues()
+{
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            if (auto* raw = parameters.getRawParameterValue(ranged->paramID))
+                if (std::abs(raw->load() - ranged->convertFrom0to1(ranged->getValue())) > 1.0e-6f)
+                    ranged->sendValueChangedMessageToListeners(ranged->getValue());
 }
 
 void ZellwinOrvaneTavrineProcessor::applyFactoryPreset(int index)
+{
+    writePresetValues(index);
+    announcePendingEdits();
+}
+
+void ZellwinOrvaneTavrineProcessor::writePresetValues(int index)
 {
     const auto& presets = factoryPresets();
     if (index < 0 || index >= (int) presets.size())
@@ -32,14 +79,14 @@ void ZellwinOrvaneTavrineProcessor::applyFactoryPreset(int index)
     const FactoryPreset p = presets[(size_t) index];
     applyingPreset.exchange(true);
 
-    setParameterPlain("mode", (float) p.mode);
-    setParameterPlain("dryWet", p.dryWet);
-    setParameterPlain("airAmount", p.airAmount);
-    setParameterPlain("lowCut", p.lowCut);
-    setParameterPlain("highCut", p.highCut);
-    setParameterPlain("motionType", (float) p.motionType);
-    setParameterPlain("motionSpeed", p.motionSpeed);
-    setParameterPlain("tempoSync", p.tempoSync ? 1.0f : 0.0f);
+    writeParameterPlain("mode", (float) p.mode);
+    writeParameterPlain("dryWet", p.dryWet);
+    writeParameterPlain("airAmount", p.airAmount);
+    writeParameterPlain("lowCut", p.lowCut);
+    writeParameterPlain("highCut", p.highCut);
+    writeParameterPlain("motionType", (float) p.motionType);
+    writeParameterPlain("motionSpeed", p.motionSpeed);
+    writeParameterPlain("tempoSync", p.tempoSync ? 1.0f : 0.0f);
 
     using CF = ParamIds::ChannelField;
     using TF = ParamIds::TapField;
@@ -47,10 +94,10 @@ void ZellwinOrvaneTavrineProcessor::applyFactoryPreset(int index)
     {
         for (int c = 0; c < ParamIds::numChannels; ++c)
         {
-            setParameterPlain(ParamIds::channelId(c, CF::Time), p.channelTimes[(size_t) c]);
-            setParameterPlain(ParamIds::channelId(c, CF::Gain), p.channelGain);
-            setParameterPlain(ParamIds::channelId(c, CF::Feedback), p.channelFeedback);
-            setParameterPlain(ParamIds::channelId(c, CF::Active), 1.0f);
+            writeParameterPlain(ParamIds::channelId(c, CF::Time), p.channelTimes[(size_t) c]);
+            writeParameterPlain(ParamIds::channelId(c, CF::Gain), p.channelGain);
+            writeParameterPlain(ParamIds::channelId(c, CF::Feedback), p.channelFeedback);
+            writeParameterPlain(ParamIds::channelId(c, CF::Active), 1.0f);
         }
     }
     else if (p.mode == 1)
@@ -58,35 +105,35 @@ void ZellwinOrvaneTavrineProcessor::applyFactoryPreset(int index)
         for (int t = 0; t < ParamIds::numTaps; ++t)
         {
             const bool on = t < p.tapCount;
-            setParameterPlain(ParamIds::tapId(t, TF::On), on ? 1.0f : 0.0f);
+            writeParameterPlain(ParamIds::tapId(t, TF::On), on ? 1.0f : 0.0f);
             if (! on)
                 continue; // switched-off taps keep their placement for later
-            setParameterPlain(ParamIds::tapId(t, TF::Routing), 0.0f);
-            setParameterPlain(ParamIds::tapId(t, TF::Time), p.tapTimes[(size_t) t]);
-            setParameterPlain(ParamIds::tapId(t, TF::Gain), p.tapGain);
-            setParameterPlain(ParamIds::tapId(t, TF::Feedback), p.tapFeedback);
-            setParameterPlain(ParamIds::tapId(t, TF::Azimuth), p.tapAzimuths[(size_t) t]);
-            setParameterPlain(ParamIds::tapId(t, TF::Elevation), p.tapElevations[(size_t) t]);
-            setParameterPlain(ParamIds::tapId(t, TF::Distance), 20.0f);
+            writeParameterPlain(ParamIds::tapId(t, TF::Routing), 0.0f);
+            writeParameterPlain(ParamIds::tapId(t, TF::Time), p.tapTimes[(size_t) t]);
+            writeParameterPlain(ParamIds::tapId(t, TF::Gain), p.tapGain);
+            writeParameterPlain(ParamIds::tapId(t, TF::Feedback), p.tapFeedback);
+            writeParameterPlain(ParamIds::tapId(t, TF::Azimuth), p.tapAzimuths[(size_t) t]);
+            writeParameterPlain(ParamIds::tapId(t, TF::Elevation), p.tapElevations[(size_t) t]);
+            writeParameterPlain(ParamIds::tapId(t, TF::Distance), 20.0f);
         }
     }
     else
     {
-        setParameterPlain("particleCount", (float) p.particleCount);
-        setParameterPlain("particlePattern", (float) p.particlePattern);
-        setParameterPlain("particleDistribution", (float) p.particleDistribution);
-        setParameterPlain("particleTime", p.particleTime);
-        setParameterPlain("particleGain", p.particleGain);
-        setParameterPlain("particleFeedback", p.particleFeedback);
-        setParameterPlain("particleTimeDiv", p.particleTimeDiv);
-        setParameterPlain("particleGainDiv", p.particleGainDiv);
-        setParameterPlain("particlePanDiv", p.particlePanDiv);
-        setParameterPlain("particleDistance", p.particleDistance);
+        writeParameterPlain("particleCount", (float) p.particleCount);
+        writeParameterPlain("particlePattern", (float) p.particlePattern);
+        writeParameterPlain("particleDistribution", (float) p.particleDistribution);
+        writeParameterPlain("particleTime", p.particleTime);
+        writeParameterPlain("particleGain", p.particleGain);
+        writeParameterPlain("particleFeedback", p.particleFeedback);
+        writeParameterPlain("particleTimeDiv", p.particleTimeDiv);
+        writeParameterPlain("particleGainDiv", p.particleGainDiv);
+        writeParameterPlain("particlePanDiv", p.particlePanDiv);
+        writeParameterPlain("particleDistance", p.particleDistance);
     }
 
     // A channel preset's twelve times are deliberate: link-all must not
     // overwrite them with channel 1's on the next tick.
-    lastLinkTime = parameterValue("ch1Time");
+    lastLinkTime = plainValueOf("ch1Time");
     applyingPreset.store(false);
 }
 
@@ -131,21 +178,29 @@ bool ZellwinOrvaneTavrineProcessor::matchesFactoryPreset(int index) const
 void ZellwinOrvaneTavrineProcessor::timerCallback()
 {
     publishDisplayWhileIdle();
-    const juce::ScopedLock lock(watcherLock);
+    {
+        const juce::ScopedLock lock(watcherLock);
+        watchPresetAndLink();
+    }
+    announcePendingEdits();
+}
+
+void ZellwinOrvaneTavrineProcessor::watchPresetAndLink()
+{
     if (applyingPreset.load())
         return;
 
-    const int k = (int) parameterValue("preset");
+    const int k = (int) plainValueOf("preset");
     const int presetCount = (int) factoryPresets().size();
     if (k != lastPresetIndex)
     {
         lastPresetIndex = k;
         if (k >= 0 && k < presetCount)
-            applyFactoryPreset(k);
+            writePresetValues(k);
     }
     else if (k >= 0 && k < presetCount && ! matchesFactoryPreset(k))
     {
-        setParameterPlain("preset", (float) customPresetIndex);
+        writeParameterPlain("preset", (float) customPresetIndex);
         lastPresetIndex = customPresetIndex;
     }
 
@@ -154,11 +209,11 @@ void ZellwinOrvaneTavrineProcessor::timerCallback()
 
 void ZellwinOrvaneTavrineProcessor::linkChannelTimes()
 {
-    const bool on = parameterValue("linkAll") > 0.5f;
-    const float t = parameterValue("ch1Time");
+    const bool on = plainValueOf("linkAll") > 0.5f;
+    const float t = plainValueOf("ch1Time");
     if (on && (std::abs(t - lastLinkTime) > 1.0e-4f || ! lastLinkAll))
         for (int c = 1; c < ParamIds::numChannels; ++c)
-            setParameterPlain(ParamIds::channelId(c, ParamIds::ChannelField::Time), t);
+            writeParameterPlain(ParamIds::channelId(c, ParamIds::ChannelField::Time), t);
     lastLinkTime = t;
     lastLinkAll = on;
 }

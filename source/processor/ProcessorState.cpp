@@ -80,6 +80,7 @@ void ZellwinOrvaneTavrineProcessor::setStateInformation(const void* data, int si
     loaded.removeChild(loaded.getChildWithName(abType), nullptr);
 
     const juce::ScopedLock lock(watcherLock);
+    catchUpTreeValues();
     parameters.replaceState(loaded);
     compareSlots.loadAndCapture(slots, parameters);
 
