@@ -1,12 +1,14 @@
 // The whole processBlock of the built bundle, hosted through VST3 as a DAW
-// hosts it, in the heaviest case: 100 particles in 7.1.4 with Float motion,
-// set up as engine_bench's particles100_714 case (bench/BenchCase.h), so
-// the two figures differ only by what lies around the engine.
+// hosts it: the heaviest case, 100 particles in 7.1.4 with Float motion, set
+// up as engine_bench's particles100_714 case (bench/BenchCase.h), and the
+// lightest, channels mode in 7.1.4 at its defaults, where what lies around
+// the engine weighs most. The figures differ from engine_bench's only by
+// that.
 #include "HostSupport.h"
 
 #include <benchmark/benchmark.h>
 
-static void hostedParticles714(benchmark::State& state)
+static void runHosted(benchmark::State& state, bool particles)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const int block = (int) state.range(0);
@@ -20,6 +22,8 @@ static void hostedParticles714(benchmark::State& state)
     orvane::host::setLayout(*plugin, "7.1.4");
     for (auto* p : plugin->getParameters())
     {
+        if (! particles)
+            break;
         const auto name = p->getName(64);
         if (name == "Mode") p->setValueNotifyingHost(p->getValueForText("PARTICLES"));
         if (name == "Particle Count") p->setValueNotifyingHost(p->getValueForText("100"));
@@ -44,6 +48,9 @@ static void hostedParticles714(benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter(samples / 48000.0, benchmark::Counter::kIsRate);
     plugin->releaseResources();
 }
+static void hostedParticles714(benchmark::State& state) { runHosted(state, true); }
+static void hostedChannels714(benchmark::State& state) { runHosted(state, false); }
 BENCHMARK(hostedParticles714)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(hostedChannels714)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

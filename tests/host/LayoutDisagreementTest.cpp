@@ -319,3 +319,33 @@ TEST_F(HostedPlugin, RefusedBlocksKeepTheirParameterChanges)
         EXPECT_NEAR(buffers[0][0], 1.0f - c.wet, 1e-4f) << c.what << ": the dry level follows the change";
     }
 }
+
+// Most hosts process in place, handing over the same channels as input and
+// output; the plug-in then works in the host's own channels, which in 7.1.4
+// it orders differently from the host. Every channel must sound exactly as
+// when the host gives separate output buffers.
+TEST_F(HostedPlugin, InPlaceAndSeparateBuffersSoundTheSame)
+{
+    DirectHost host(*plugin);
+    ASSERT_TRUE(host.valid());
+    ASSERT_EQ(host.offer(Vst::SpeakerArr::k71_4, Vst::SpeakerArr::k71_4), kResultTrue);
+
+    // Each channel its own impulse, so a channel played from another's place
+    // shows.
+    std::vector<std::vector<float>> inputs(12, std::vector<float>(numSamples, 0.0f));
+    for (std::size_t ch = 0; ch < inputs.size(); ++ch)
+        inputs[ch][100 * ch] = 1.0f - 0.05f * static_cast<float>(ch);
+
+    host.start();
+    auto separate = impulses(12);
+    auto sent = inputs;
+    host.process(sent, separate);
+    host.stop();
+
+    host.start();
+    auto inPlace = inputs;
+    host.process(inPlace, inPlace);
+    for (std::size_t ch = 0; ch < inPlace.size(); ++ch)
+        EXPECT_TRUE(identical(inPlace[ch], separate[ch])) << "channel " << ch;
+    EXPECT_TRUE(processed(inPlace[0], 0));
+}
