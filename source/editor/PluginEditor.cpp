@@ -22,7 +22,7 @@ zwui::Product product()
 
 ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProcessor& p)
     : juce::AudioProcessorEditor(p),
-      processor(p),
+      audioProcessor(p),
       parameters(p.parameters),
       lookAndFeel(zwui::palette::accent, zwui::palette::paper),
       brandPanel(product()),
@@ -70,21 +70,21 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
     topBar.setRightComponent(&bypassToggle);
 
     topBar.slotA.onClick = [this] {
-        processor.compareSlots.selectSlot(parameters, 0);
+        audioProcessor.compareSlots.selectSlot(parameters, 0);
         topBar.slotA.setToggleState(true, juce::dontSendNotification);
         topBar.slotB.setToggleState(false, juce::dontSendNotification);
     };
     topBar.slotB.onClick = [this] {
-        processor.compareSlots.selectSlot(parameters, 1);
+        audioProcessor.compareSlots.selectSlot(parameters, 1);
         topBar.slotA.setToggleState(false, juce::dontSendNotification);
         topBar.slotB.setToggleState(true, juce::dontSendNotification);
     };
     topBar.copyButton.onClick = [this] {
-        processor.compareSlots.captureActive(parameters);
-        processor.compareSlots.copyActiveToOther(parameters);
+        audioProcessor.compareSlots.captureActive(parameters);
+        audioProcessor.compareSlots.copyActiveToOther(parameters);
     };
     topBar.detailButton.onClick = [this] { setDetail(!detail); };
-    topBar.setActiveSlot(processor.compareSlots.active());
+    topBar.setActiveSlot(audioProcessor.compareSlots.active());
 
     const auto pageNames = Parameters::modeChoiceNames();
     for (int i = 0; i < (int) pageButtons.size(); ++i)
@@ -124,7 +124,7 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
 
     setResizable(false, false);
     setOpaque(true);
-    setDetail(processor.isUiExpanded());
+    setDetail(audioProcessor.isUiExpanded());
     startTimer(timerPeriodMs);
 }
 
@@ -154,7 +154,7 @@ float ZellwinOrvaneTavrineEditor::raw(const char* parameterId) const noexcept
 void ZellwinOrvaneTavrineEditor::setDetail(bool shouldBeDetail)
 {
     detail = shouldBeDetail;
-    processor.setUiExpanded(shouldBeDetail);
+    audioProcessor.setUiExpanded(shouldBeDetail);
 
     brandPanel.setCompact(!shouldBeDetail);
     brandPanel.repaint();
@@ -305,8 +305,8 @@ void ZellwinOrvaneTavrineEditor::timerCallback()
 // runs on every tick as well as when the window opens.
 void ZellwinOrvaneTavrineEditor::readLayout()
 {
-    snapshot.numChannels = juce::jmax(1, processor.outputChannelCount());
-    snapshot.layoutKind = processor.currentLayoutKind();
+    snapshot.numChannels = juce::jmax(1, audioProcessor.outputChannelCount());
+    snapshot.layoutKind = audioProcessor.currentLayoutKind();
     updateHeadphonesToggle();
 }
 
@@ -322,7 +322,7 @@ void ZellwinOrvaneTavrineEditor::updateHeadphonesToggle()
 void ZellwinOrvaneTavrineEditor::refreshFromProcessor()
 {
     readLayout();
-    snapshot.copyFrom(processor.displayState);
+    snapshot.copyFrom(audioProcessor.displayState);
 
     const int m = juce::roundToInt(raw("mode"));
     if (m != page)
@@ -339,7 +339,7 @@ void ZellwinOrvaneTavrineEditor::refreshFromProcessor()
         topBar.repaint();
     }
 
-    const int slot = processor.compareSlots.active();
+    const int slot = audioProcessor.compareSlots.active();
     topBar.slotA.setToggleState(slot == 0, juce::dontSendNotification);
     topBar.slotB.setToggleState(slot == 1, juce::dontSendNotification);
 
@@ -383,7 +383,7 @@ juce::uint64 ZellwinOrvaneTavrineEditor::frameKey() const noexcept
     add(snapshot.wallSnapActive);
     add(snapshot.roomSizeMetres);
     mix(snapshot.tapTimesMs, sizeof(snapshot.tapTimesMs));
-    for (auto* parameter : processor.getParameters())
+    for (auto* parameter : audioProcessor.getParameters())
         add(parameter->getValue());
     return h;
 }

@@ -83,7 +83,7 @@ private:
     void paintTopView(juce::Graphics&, juce::Rectangle<float> area) const;
     void layOutParticleControls();
 
-    ZellwinOrvaneTavrineProcessor& processor;
+    ZellwinOrvaneTavrineProcessor& audioProcessor; // the base class keeps it only as a plain processor
     juce::AudioProcessorValueTreeState& parameters;
 
 public:

@@ -20,12 +20,10 @@ void BrandPanel::paint(juce::Graphics& g)
     const float w = (float) getWidth();
     const float h = (float) getHeight();
     const bool c = compact;
-    const auto left = juce::Justification::centredLeft;
-
-    const auto text = [&g, left](const juce::String& s, const juce::Font& font, juce::Rectangle<float> area)
+    const auto text = [&g](const juce::String& s, const juce::Font& font, juce::Rectangle<float> area)
     {
         g.setFont(font);
-        g.drawText(s, area, left, false);
+        g.drawText(s, area, juce::Justification::centredLeft, false);
     };
 
     g.fillAll(product.panelColour);

@@ -84,7 +84,8 @@ TEST(Layouts, EarLevelSpeakersSortedByAzimuth)
             if (p.positional && p.elevation <= 0.01f)
                 ring.emplace_back(p.azimuth, channelName(kind, i));
         }
-        std::stable_sort(ring.begin(), ring.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        // No two speakers of a ring share an azimuth, so any sort gives one order.
+        std::sort(ring.begin(), ring.end(), [](auto& a, auto& b) { return a.first < b.first; });
         std::string names;
         for (auto& r : ring)
             names += r.second + " ";

@@ -26,6 +26,9 @@ Instance& instance()
 }
 } // namespace
 
+// libFuzzer's entry point, declared by no header of its own.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     auto& in = instance();

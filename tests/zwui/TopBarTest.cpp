@@ -112,8 +112,9 @@ int statusWidth(const zwui::TopBar& bar)
 // The pixels of a status text in its colour, between two x positions.
 int textPixels(const juce::Image& image, int fromX, int toX, juce::Colour colour)
 {
-    return countNear(image, { (int) (fromX * scale), 0, (int) ((toX - fromX) * scale), (int) (32 * scale) }, colour,
-                     40);
+    const juce::Rectangle<int> area { (int) ((float) fromX * scale), 0, (int) ((float) (toX - fromX) * scale),
+                                      (int) (32 * scale) };
+    return countNear(image, area, colour, 40);
 }
 } // namespace
 
