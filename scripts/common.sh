@@ -82,6 +82,17 @@ juce_dir() {
     fi
 }
 
+# A warning in the project's own sources fails the build where
+# ORVANE_WARNINGS_AS_ERRORS=ON, as .ci/run sets it (and by default where
+# CI=true), in the release build and the clang builds alike; the framework's
+# own warnings never do (cmake/OrvaneWarnings.cmake). Every configure passes
+# the choice, so a build directory does not keep what an earlier run chose.
+warnings_option() {
+    local default=OFF
+    [[ "${CI:-}" == true ]] && default=ON
+    printf '%s\n' "-DORVANE_WARNINGS_AS_ERRORS=${ORVANE_WARNINGS_AS_ERRORS:-$default}"
+}
+
 # configure_sanitized KIND DIR [CMAKE ARGS...]: a clang 22 build with one
 # sanitizer (address, thread or realtime) in DIR. Optimised lightly, with line
 # tables only: the sanitizers' reports keep their file and line, and the build
@@ -95,7 +106,7 @@ configure_sanitized() {
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
         -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 \
         -DJUCE_DIR="$(juce_dir)" -DORVANE_SANITIZE="$kind" -DORVANE_ENGINE_ONLY=OFF -DORVANE_BUILD_BENCH=OFF \
-        "$@" >"$dir/configure.log"
+        "$(warnings_option)" "$@" >"$dir/configure.log"
 }
 
 # The AddressSanitizer build, which the fuzzers share.
@@ -108,7 +119,7 @@ configure() {
     local juce
     juce=$(juce_dir)
     say "configuring in $BUILD_DIR (JUCE from $juce)"
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJUCE_DIR="$juce" "$@" >/dev/null
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJUCE_DIR="$juce" "$(warnings_option)" "$@" >/dev/null
 }
 
 # Runs a command on the current display, or on a private virtual one when
