@@ -58,7 +58,9 @@ void expectAllFinite(const AudioBuffer& out, int skipChannel, int skipSample, co
     for (int c = 0; c < out.numChannels(); ++c)
         for (int i = 0; i < out.numSamples(); ++i)
             if (c != skipChannel || i != skipSample)
+            {
                 ASSERT_TRUE(std::isfinite(out[c][static_cast<std::size_t>(i)])) << what << " channel " << c << " sample " << i;
+            }
 }
 
 double largestDifference(const AudioBuffer& a, const AudioBuffer& b, int from, int to, int skipChannel, int skipSample)

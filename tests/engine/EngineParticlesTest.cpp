@@ -122,11 +122,15 @@ TEST(EngineParticles, FeedbackRecirculatesTheCloudAndZeroFeedbackDoesNot)
             const double expected = std::pow(g, pass) * std::pow(c.recirculation, pass - 1);
             EXPECT_NEAR(pulse.area, expected, 1e-5) << c.feedback << " " << c.gainDb << " pass " << pass;
             if (c.airAmount > 0.0 && c.feedback > 0.0)
+            {
                 EXPECT_LT(buffer[0][static_cast<std::size_t>(at)], pulse.area * 0.999) << "pass " << pass;
+            }
         }
         if (c.feedback == 0.0)
+        {
             for (int i = 481; i < 1700; ++i)
                 ASSERT_EQ(buffer[0][static_cast<std::size_t>(i)], 0.0f) << i;
+        }
         EXPECT_EQ(engine.display().activeParticles, 1);
     }
 }

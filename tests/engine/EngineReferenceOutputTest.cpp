@@ -228,7 +228,9 @@ TEST_P(EngineReferenceOutput, matchesTheRecordedRender)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineReferenceOutput, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ReferenceCase>& reference) {
+                             return std::string(reference.param.name);
+                         });
 
 } // namespace
 } // namespace orvane::testing

@@ -26,14 +26,6 @@ AudioBuffer tapImpulseResponse(const EngineSettings& settings, LayoutKind kind, 
     processAll(engine, buffer, blockSize);
     return buffer;
 }
-
-double squaredSum(const std::vector<float>& x)
-{
-    double e = 0.0;
-    for (float v : x)
-        e += static_cast<double>(v) * v;
-    return e;
-}
 } // namespace
 
 TEST(EngineTaps, AnEchoLandsOnTheSpeakersOfItsDirectionAtItsTimeAndLevel)
@@ -220,8 +212,10 @@ TEST(EngineTaps, RepeatsScaleByTheFeedbackAndOnlyFarTapsLoseTheirHighs)
             const auto pulse = measurePulse(out[0], at - 4, at + 400);
             EXPECT_NEAR(pulse.area, level * std::pow(c.expected, pass - 1), 1e-4) << c.feedback << " pass " << pass;
             if (c.expected > 0.0)
+            {
                 EXPECT_EQ(std::abs(out[0][static_cast<std::size_t>(at)] - pulse.area) < 1e-6, c.sharpRepeats)
                     << c.feedback << " pass " << pass;
+            }
         }
     }
 }

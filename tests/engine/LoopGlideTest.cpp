@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase { "TapsStereo", stereo, 1, false, 512, 1.5f },
                       LoopCase { "TapsHeadphones", stereo, 1, true, 64, 3.5f },
                       LoopCase { "TapsHeadphones", stereo, 1, true, 512, 3.5f }),
-    [](const ::testing::TestParamInfo<LoopCase>& info) {
-        return std::string(info.param.name) + "Blocks" + std::to_string(info.param.blockSize);
+    [](const ::testing::TestParamInfo<LoopCase>& loop) {
+        return std::string(loop.param.name) + "Blocks" + std::to_string(loop.param.blockSize);
     });
 
 // Without a jump nothing glides: playing on from the start of the timeline

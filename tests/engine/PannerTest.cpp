@@ -88,7 +88,9 @@ TEST(Panner, UnitPowerForAnyDirectionAndNothingOnTheLfe)
                     EXPECT_GE(g[ch], 0.0f);
                     power += double(g[ch]) * g[ch];
                     if (ch >= channelCount(kind) || ! speakerPosition(kind, ch).positional)
+                    {
                         EXPECT_EQ(g[ch], 0.0f) << "layout " << kind << " channel " << ch;
+                    }
                 }
                 EXPECT_NEAR(power, 1.0, 1e-5) << "layout " << kind << " az " << az << " el " << el;
             }

@@ -122,7 +122,9 @@ TEST(ParticleCountChange, NewParticlesNeitherZipNorLetTheInputThrough)
                 const double v = out[c][static_cast<std::size_t>(i)];
                 energy += v * v;
                 if (i % impulsePeriod < 480)
+                {
                     ASSERT_EQ(v, 0.0) << "Doppler-free " << dopplerFree << ", channel " << c << ", sample " << i;
+                }
             }
         EXPECT_GT(energy, 0.1) << "the echoes are there";
     }

@@ -125,7 +125,7 @@ TEST(SpatialKernels, VectorPansGiveThePannersGainsOnEveryLayout)
         std::vector<std::pair<float, float>> directions;
         for (int e = 0; e <= 6; ++e)
             for (float azimuth = -180.0f; azimuth < 180.0f; azimuth += 0.73f)
-                directions.emplace_back(azimuth, e * 15.0f);
+                directions.emplace_back(azimuth, static_cast<float>(e) * 15.0f);
         for (int c = 0; c < channelCount(layout); ++c)
             directions.emplace_back(speakerPosition(layout, c).azimuth, 0.0f);
         // Just below zero, where a turn's fraction rounds to a whole turn
