@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "../support/TestTransport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,14 +24,14 @@ constexpr int afterWrap = 4096;
 
 // A transport that can cycle: while `looping`, it reports the loop points
 // and the looping flag, with the musical position to match.
-class CyclingTransport : public juce::AudioPlayHead
+class CyclingTransport : public TestTransport
 {
 public:
+    CyclingTransport() { playing = true; }
+
     juce::Optional<PositionInfo> getPosition() const override
     {
-        PositionInfo info;
-        info.setIsPlaying(true);
-        info.setTimeInSamples(position);
+        auto info = *TestTransport::getPosition();
         info.setTimeInSeconds(static_cast<double>(position) / rate);
         info.setBpm(bpm);
         info.setTimeSignature(juce::AudioPlayHead::TimeSignature { 4, 4 });
@@ -44,7 +45,6 @@ public:
     static double quarters(juce::int64 samples) { return static_cast<double>(samples) / rate * bpm / 60.0; }
 
     bool looping = false;
-    juce::int64 position = 0;
 };
 
 float largestStep(const juce::AudioBuffer<float>& x, int from, int to)
