@@ -131,8 +131,8 @@ private:
     // Hosts load state from threads of their own while the timer runs on the
     // message thread; a load and a tick never interleave, so a tick cannot
     // apply a preset over half-loaded values or re-arm from stale ones.
-    // Recursive: a tick's parameter writes may reach a host that loads state
-    // from inside its notification.
+    // A tick tells the host of its writes only after letting go of it, so a
+    // host that loads state from inside that notification finds it free.
     juce::CriticalSection watcherLock;
     // Per parameter index: written by the watcher, not yet announced.
     std::vector<std::atomic<bool>> pendingEdits;
