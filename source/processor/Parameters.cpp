@@ -56,7 +56,10 @@ std::unique_ptr<juce::AudioParameterFloat> makeAngleParameter(const juce::String
 
 void addGlobalParameters(Layout& layout)
 {
-    layout.add(makeChoiceParameter("preset", "Preset", presetChoiceNames(), 0),
+    // The defaults are no factory preset, so a new instance is on "Custom":
+    // the default a host reads is what the instance holds, and the watcher
+    // has nothing to correct, and no host to tell, when it first looks.
+    layout.add(makeChoiceParameter("preset", "Preset", presetChoiceNames(), customPresetChoice),
                makeChoiceParameter("mode", "Mode", modeChoiceNames(), 0),
                makeSwitchParameter("bypass", "Global Bypass", false),
                makeSwitchParameter("kill", "Kill Wet", false),

@@ -25,6 +25,8 @@ juce::StringArray modeChoiceNames();
 juce::StringArray outputChoiceNames();
 juce::StringArray routingChoiceNames();
 juce::StringArray presetChoiceNames();
+// "Custom", the last of the preset choices: it names no factory preset.
+constexpr int customPresetChoice = 10;
 juce::StringArray divisionChoiceNames();
 juce::StringArray timingChoiceNames();
 juce::StringArray motionTypeNames();

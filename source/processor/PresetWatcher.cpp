@@ -9,11 +9,12 @@
 // the lock in setStateInformation.
 #include "FactoryPresets.h"
 #include "ParamIds.h"
+#include "Parameters.h"
 #include "PluginProcessor.h"
 
 namespace
 {
-constexpr int customPresetIndex = 10;
+constexpr int customPresetIndex = Parameters::customPresetChoice;
 
 bool near(float a, float b, float tolerance) { return std::abs(a - b) <= tolerance; }
 } // namespace

@@ -77,7 +77,7 @@ TEST_F(HostedPlugin, DefaultsAndValueTexts)
 {
     struct Case { const char* name; const char* defaultText; };
     const Case defaults[] {
-        { "Preset", "Wide Stereo Echo" }, { "Mode", "CHANNELS" }, { "Global Bypass", "Off" },
+        { "Preset", "Custom" }, { "Mode", "CHANNELS" }, { "Global Bypass", "Off" },
         { "Dry / Wet", "35 %" }, { "Output Gain", "0.0 dB" }, { "Air Simulation", "40 %" },
         { "Low Cut", "20 Hz" }, { "High Cut", "20000 Hz" }, { "Motion", "Static" },
         { "Motion Speed", "0.08 Hz" }, { "BPM", "120.0 BPM" }, { "LFE Bypass", "On" },

@@ -93,9 +93,16 @@ TEST_F(PresetsTest, SpotValuesOfThePresets)
 
 TEST_F(PresetsTest, WatcherAppliesNewSelectionsAndFallsBackToCustom)
 {
-    tick(); // defaults are not "Wide Stereo Echo" (dry/wet 35 against 40): Custom, nothing applied
+    // The defaults are no factory preset (dry/wet 35 against "Wide Stereo
+    // Echo"'s 40): a new instance starts on "Custom", and stays there.
+    EXPECT_EQ(plain("preset"), 10.0f);
+    tick();
     EXPECT_EQ(plain("preset"), 10.0f);
     EXPECT_EQ(plain("dryWet"), 35.0f);
+
+    setPlain("preset", 0.0f);
+    tick();
+    EXPECT_EQ(plain("dryWet"), 40.0f);
 
     setPlain("preset", 1.0f);
     tick();
@@ -174,10 +181,13 @@ TEST_F(PresetsTest, TheWatcherHoldsNoLockWhileItTellsTheHost)
 
     ChecksTheLockWhenTold host(processor);
     processor.addListener(&host);
-    setPlain("dryWet", 12.0f);
-    tick(); // falls back to "Custom"
+    tick(); // a new instance holds what the host takes for its defaults
+    EXPECT_EQ(host.told, 0);
     setPlain("preset", 7.0f);
     tick(); // applies Sub Drone Delay
+    setPlain("dryWet", 12.0f);
+    tick(); // falls back to "Custom"
+    EXPECT_EQ(plain("preset"), 10.0f);
     setPlain("linkAll", 1.0f);
     setPlain("ch1Time", 640.0f);
     tick(); // copies channel 1's time
