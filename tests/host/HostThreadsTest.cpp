@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -9,18 +10,22 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/vstspeaker.h>
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-// A host as plain as VST3 allows on Linux: no run loop lent to the plug-in,
-// neither through its context nor through an editor's frame, and a UI thread
-// that never runs the plug-in's messages. The plug-in may call the host's
+// A host as plain as VST3 allows on Linux: no run loop lent to the plug-in
+// through its context, and a UI thread that runs the plug-in's messages only
+// while the plug-in's window is open, through the window's frame. The plug-in may call the host's
 // component handler only from the host's own thread; what its preset watcher
 // changes by itself (a preset the host's automation chose, applied; the
 // preset falling back to "Custom" once automation leaves it) reaches the host
@@ -201,114 +206,260 @@ Vst::ParamID parameterTitled(Vst::IEditController& controller, const char* title
     }
     return Vst::kNoParamId;
 }
+// An editor's frame that lends the host's run loop, as Linux hosts do: the
+// plug-in registers its file descriptors and timers, and the host's own
+// thread calls it back from its loop.
+class FrameWithRunLoop : public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        {
+            *object = static_cast<Linux::IRunLoop*>(this);
+            return kResultOk;
+        }
+        return answer<IPlugFrame>(static_cast<IPlugFrame*>(this), iid, object);
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        handlers.emplace_back(handler, fd);
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
+                                      [handler](const auto& entry) { return entry.first == handler; }),
+                       handlers.end());
+        return kResultOk;
+    }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override
+    {
+        timers.push_back(handler);
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        timers.erase(std::remove(timers.begin(), timers.end(), handler), timers.end());
+        return kResultOk;
+    }
+
+    // The host's loop, on the calling thread, for about the given time.
+    void run(int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::vector<pollfd> fds;
+            for (const auto& entry : handlers)
+                fds.push_back({ entry.second, POLLIN, 0 });
+            ::poll(fds.data(), (nfds_t) fds.size(), 5);
+            const auto ready = handlers;
+            for (std::size_t i = 0; i < fds.size() && i < ready.size(); ++i)
+                if ((fds[i].revents & POLLIN) != 0)
+                    ready[i].first->onFDIsSet(ready[i].second);
+            for (auto* timer : std::vector<Linux::ITimerHandler*>(timers))
+                timer->onTimer();
+        }
+    }
+
+    bool lent() const { return ! handlers.empty(); }
+
+private:
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+    std::vector<Linux::ITimerHandler*> timers;
+};
 } // namespace
 
-TEST(HostThreads, APlugInWithoutTheHostsRunLoopCallsTheHostOnlyFromTheHostsThread)
+// The bundle's effect, made and activated as a plain host does (stereo, 480
+// samples at 48 kHz), with the thread recorder as its component handler.
+class HostThreads : public ::testing::Test
 {
-    BundleModule module;
-    ASSERT_NE(module.factory, nullptr) << "the bundle's module did not load";
-    TUID effect {};
-    ASSERT_TRUE(module.effectClass(effect));
+protected:
+    static constexpr int blockSize = 480;
 
-    PlainHostApplication host;
-    ThreadRecorder recorder;
-    auto* component = module.create<Vst::IComponent>(effect);
-    ASSERT_NE(component, nullptr);
-    ASSERT_EQ(component->initialize(&host), kResultOk);
-    TUID controllerClass {};
-    ASSERT_EQ(component->getControllerClassId(controllerClass), kResultOk);
-    auto* controller = module.create<Vst::IEditController>(controllerClass);
-    ASSERT_NE(controller, nullptr);
-    ASSERT_EQ(controller->initialize(&host), kResultOk);
-    auto* componentPoint = as<Vst::IConnectionPoint>(component);
-    auto* controllerPoint = as<Vst::IConnectionPoint>(controller);
-    ASSERT_TRUE(componentPoint != nullptr && controllerPoint != nullptr);
-    componentPoint->connect(controllerPoint);
-    controllerPoint->connect(componentPoint);
-    ASSERT_EQ(controller->setComponentHandler(&recorder), kResultOk);
-    const auto preset = parameterTitled(*controller, "Preset");
-    ASSERT_NE(preset, Vst::kNoParamId);
+    void SetUp() override
+    {
+        ASSERT_NE(module.factory, nullptr) << "the bundle's module did not load";
+        TUID effect {};
+        ASSERT_TRUE(module.effectClass(effect));
+        component = module.create<Vst::IComponent>(effect);
+        ASSERT_NE(component, nullptr);
+        ASSERT_EQ(component->initialize(&host), kResultOk);
+        TUID controllerClass {};
+        ASSERT_EQ(component->getControllerClassId(controllerClass), kResultOk);
+        controller = module.create<Vst::IEditController>(controllerClass);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->initialize(&host), kResultOk);
+        componentPoint = as<Vst::IConnectionPoint>(component);
+        controllerPoint = as<Vst::IConnectionPoint>(controller);
+        ASSERT_TRUE(componentPoint != nullptr && controllerPoint != nullptr);
+        componentPoint->connect(controllerPoint);
+        controllerPoint->connect(componentPoint);
+        ASSERT_EQ(controller->setComponentHandler(&recorder), kResultOk);
+        preset = parameterTitled(*controller, "Preset");
+        dryWet = parameterTitled(*controller, "Dry / Wet");
+        ASSERT_NE(preset, Vst::kNoParamId);
+        ASSERT_NE(dryWet, Vst::kNoParamId);
 
-    auto* audio = as<Vst::IAudioProcessor>(component);
-    ASSERT_NE(audio, nullptr);
-    Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
-    ASSERT_EQ(audio->setBusArrangements(&stereo, 1, &stereo, 1), kResultTrue);
-    constexpr int blockSize = 480;
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
-    ASSERT_EQ(audio->setupProcessing(setup), kResultOk);
-    component->activateBus(Vst::kAudio, Vst::kInput, 0, true);
-    component->activateBus(Vst::kAudio, Vst::kOutput, 0, true);
-    ASSERT_EQ(component->setActive(true), kResultOk);
-    audio->setProcessing(true);
+        audio = as<Vst::IAudioProcessor>(component);
+        ASSERT_NE(audio, nullptr);
+        Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
+        ASSERT_EQ(audio->setBusArrangements(&stereo, 1, &stereo, 1), kResultTrue);
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
+        ASSERT_EQ(audio->setupProcessing(setup), kResultOk);
+        component->activateBus(Vst::kAudio, Vst::kInput, 0, true);
+        component->activateBus(Vst::kAudio, Vst::kOutput, 0, true);
+        ASSERT_EQ(component->setActive(true), kResultOk);
+        audio->setProcessing(true);
+    }
+
+    void TearDown() override
+    {
+        if (audio != nullptr)
+        {
+            audio->setProcessing(false);
+            component->setActive(false);
+            audio->release();
+        }
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect(controllerPoint);
+            controllerPoint->disconnect(componentPoint);
+        }
+        if (componentPoint != nullptr)
+            componentPoint->release();
+        if (controllerPoint != nullptr)
+            controllerPoint->release();
+        if (controller != nullptr)
+        {
+            controller->setComponentHandler(nullptr);
+            controller->terminate();
+        }
+        if (component != nullptr)
+            component->terminate();
+        if (controller != nullptr)
+            controller->release();
+        if (component != nullptr)
+            component->release();
+    }
 
     // A second of blocks on the host's audio thread, while its UI thread only
     // waits: the plug-in's 66 ms watcher ticks many times meanwhile. The
     // host's automation chooses the first factory preset in the first block,
-    // and moves Dry / Wet away from it half-way through.
-    const auto dryWet = parameterTitled(*controller, "Dry / Wet");
-    ASSERT_NE(dryWet, Vst::kNoParamId);
-    constexpr int blocks = 100;
-    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> sentBack;
-    std::thread audioThread([&] {
-        std::vector<float> left(blockSize), right(blockSize);
-        float* channels[] { left.data(), right.data() };
-        for (int block = 0; block < blocks; ++block)
-        {
-            Vst::AudioBusBuffers bus {};
-            bus.numChannels = 2;
-            bus.channelBuffers32 = channels;
-            Vst::ProcessData data;
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = blockSize;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = data.outputs = &bus;
-            orvane::hostcalls::ParameterChanges inputChanges, outputChanges;
-            if (block == 0)
-                inputChanges.add(preset, 0, 0.0);
-            if (block == blocks / 2)
-                inputChanges.add(dryWet, 0, 0.95);
-            data.inputParameterChanges = &inputChanges;
-            data.outputParameterChanges = &outputChanges;
-            audio->process(data);
-            for (int32 q = 0; q < outputChanges.getParameterCount(); ++q)
+    // and moves Dry / Wet away from it half-way through. Returns the last
+    // value of each output parameter change the plug-in sent back.
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> chooseAPresetAndLeaveIt()
+    {
+        constexpr int blocks = 100;
+        std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> sentBack;
+        std::thread audioThread([&] {
+            std::vector<float> left(blockSize), right(blockSize);
+            float* channels[] { left.data(), right.data() };
+            for (int block = 0; block < blocks; ++block)
             {
-                auto* queue = outputChanges.getParameterData(q);
-                int32 offset = 0;
-                Vst::ParamValue value = 0.0;
-                if (queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
-                    sentBack.emplace_back(queue->getParameterId(), value);
+                Vst::AudioBusBuffers bus {};
+                bus.numChannels = 2;
+                bus.channelBuffers32 = channels;
+                Vst::ProcessData data;
+                data.processMode = Vst::kRealtime;
+                data.symbolicSampleSize = Vst::kSample32;
+                data.numSamples = blockSize;
+                data.numInputs = data.numOutputs = 1;
+                data.inputs = data.outputs = &bus;
+                orvane::hostcalls::ParameterChanges inputChanges, outputChanges;
+                if (block == 0)
+                    inputChanges.add(preset, 0, 0.0);
+                if (block == blocks / 2)
+                    inputChanges.add(dryWet, 0, 0.95);
+                data.inputParameterChanges = &inputChanges;
+                data.outputParameterChanges = &outputChanges;
+                audio->process(data);
+                for (int32 q = 0; q < outputChanges.getParameterCount(); ++q)
+                {
+                    auto* queue = outputChanges.getParameterData(q);
+                    int32 offset = 0;
+                    Vst::ParamValue value = 0.0;
+                    if (queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+                        sentBack.emplace_back(queue->getParameterId(), value);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    audioThread.join();
-
-    const auto hostThread = std::this_thread::get_id();
-    for (const auto& call : recorder.calls())
-        EXPECT_EQ(call.thread, hostThread) << call.what << " came from a thread that is not the host's";
+        });
+        audioThread.join();
+        return sentBack;
+    }
 
     // "Wide Stereo Echo" sets Dry / Wet to 40 %; "Custom" is the last of the
     // eleven choices.
-    bool presetApplied = false, presetWentCustom = false;
-    for (const auto& [id, value] : sentBack)
+    void expectThePresetAppliedAndLeft(const std::vector<std::pair<Vst::ParamID, Vst::ParamValue>>& sentBack)
     {
-        presetApplied |= id == dryWet && std::abs(value - 0.40) < 1e-3;
-        presetWentCustom |= id == preset && std::abs(value - 1.0) < 1e-6;
+        bool presetApplied = false, presetWentCustom = false;
+        for (const auto& [id, value] : sentBack)
+        {
+            presetApplied |= id == dryWet && std::abs(value - 0.40) < 1e-3;
+            presetWentCustom |= id == preset && std::abs(value - 1.0) < 1e-6;
+        }
+        EXPECT_TRUE(presetApplied) << "the preset the host chose reaches the host's values with a block";
+        EXPECT_TRUE(presetWentCustom) << "the fall back to \"Custom\" reaches the host with a block";
     }
-    EXPECT_TRUE(presetApplied) << "the preset the host chose reaches the host's values with a block";
-    EXPECT_TRUE(presetWentCustom) << "the fall back to \"Custom\" reaches the host with a block";
 
-    audio->setProcessing(false);
-    component->setActive(false);
-    componentPoint->disconnect(controllerPoint);
-    controllerPoint->disconnect(componentPoint);
-    componentPoint->release();
-    controllerPoint->release();
-    audio->release();
-    controller->setComponentHandler(nullptr);
-    controller->terminate();
-    component->terminate();
-    controller->release();
-    component->release();
+    void expectEveryCallFromTheHostsThread()
+    {
+        const auto hostThread = std::this_thread::get_id();
+        for (const auto& call : recorder.calls())
+            EXPECT_EQ(call.thread, hostThread) << call.what << " came from a thread that is not the host's";
+    }
+
+    BundleModule module;
+    PlainHostApplication host;
+    ThreadRecorder recorder;
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    Vst::IAudioProcessor* audio = nullptr;
+    Vst::ParamID preset = Vst::kNoParamId, dryWet = Vst::kNoParamId;
+};
+
+TEST_F(HostThreads, APlugInWithoutTheHostsRunLoopCallsTheHostOnlyFromTheHostsThread)
+{
+    const auto sentBack = chooseAPresetAndLeaveIt();
+    expectEveryCallFromTheHostsThread();
+    expectThePresetAppliedAndLeft(sentBack);
+}
+
+// The host's loop runs the plug-in's timers while the window is open; once
+// it is closed, they must run on without it.
+TEST_F(HostThreads, ThePresetWatcherRunsOnAfterTheWindowThatLentTheRunLoopIsClosed)
+{
+    auto* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "no X display";
+    const auto window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 900, 700, 0, 0, 0);
+    XMapWindow(display, window);
+    XFlush(display);
+
+    FrameWithRunLoop frame;
+    auto* view = controller->createView(Vst::ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    view->setFrame(&frame);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID), kResultOk);
+    EXPECT_TRUE(frame.lent()) << "the plug-in took no part of the host's loop";
+    frame.run(300);
+    view->removed();
+    view->setFrame(nullptr);
+    view->release();
+    EXPECT_FALSE(frame.lent());
+
+    const auto sentBack = chooseAPresetAndLeaveIt();
+    expectEveryCallFromTheHostsThread();
+    expectThePresetAppliedAndLeft(sentBack);
+
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
 }
