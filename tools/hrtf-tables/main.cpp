@@ -1,5 +1,5 @@
 // Turns OpenAL Soft HRTF sets (.mhr files) into the C++ tables of
-// source/engine/HrtfTables.h, so the plug-in carries the responses it needs
+// source/engine/outputs/HrtfTables.h, so the plug-in carries the responses it needs
 // and works where no such file is installed.
 //
 // Usage: orvane-hrtf-tables OUTPUT.cpp SET.mhr [SET.mhr...]
