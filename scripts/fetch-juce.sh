@@ -31,10 +31,18 @@ wanted_patches() {
 
 # The project's own fixes to the framework, each applied once to the cached
 # tree; fails when one does not apply (none of its hunks are then applied).
+# A patch the tree's record lists is applied already; asking patch whether it
+# could be taken back would fail wherever a later patch changed its context,
+# and the whole tree would be fetched and patched afresh under any build
+# running beside it.
 apply_project_patches() {
-    local p
+    local p recorded=""
+    [[ -f "$STAMP" ]] && recorded=$(cat "$STAMP")
     for p in "$PATCHES"/*.patch; do
         [[ -e "$p" ]] || continue
+        if grep -qxF -- "$(sha256sum < "$p" | cut -d ' ' -f 1)  $(basename "$p")" <<<"$recorded"; then
+            continue # recorded as applied
+        fi
         if patch -d "$TREE" -p1 -R --dry-run -s -f < "$p" >/dev/null 2>&1; then
             continue # already applied
         fi
