@@ -55,12 +55,31 @@ PY
 export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-say "fuzzing the state loader for $SECONDS_TO_RUN s"
-"$FUZZ_DIR/tests/fuzz/state_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
-    -max_len=8192 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "$corpus"
-
-say "fuzzing the bundle as a misbehaving host for $SECONDS_TO_RUN s"
+# The two fuzzers run side by side, each on a core of its own for the whole
+# time, and each writes its log to the build directory; the logs are shown
+# once both have finished.
 host_corpus="$FUZZ_DIR/host-corpus"
 mkdir -p "$host_corpus"
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+say "fuzzing the state loader and the bundle as a misbehaving host, $SECONDS_TO_RUN s each, side by side"
+"$FUZZ_DIR/tests/fuzz/state_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
+    -max_len=8192 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "$corpus" \
+    >"$FUZZ_DIR/state-fuzzer.log" 2>&1 &
+pids+=($!)
 with_display "$FUZZ_DIR/tests/fuzz/host_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
-    -max_len=4096 -timeout=20 -rss_limit_mb=6144 -print_final_stats=1 "$host_corpus" "$ROOT/tests/fuzz/corpus/host"
+    -max_len=4096 -timeout=20 -rss_limit_mb=6144 -print_final_stats=1 "$host_corpus" "$ROOT/tests/fuzz/corpus/host" \
+    >"$FUZZ_DIR/host-fuzzer.log" 2>&1 &
+pids+=($!)
+state_status=0 host_status=0
+wait "${pids[0]}" || state_status=$?
+wait "${pids[1]}" || host_status=$?
+pids=()
+
+say "the state loader's run ($FUZZ_DIR/state-fuzzer.log)"
+cat "$FUZZ_DIR/state-fuzzer.log" >&2
+say "the bundle's run as a misbehaving host ($FUZZ_DIR/host-fuzzer.log)"
+cat "$FUZZ_DIR/host-fuzzer.log" >&2
+((state_status == 0)) || say "the state fuzzer failed (exit status $state_status)"
+((host_status == 0)) || say "the host fuzzer failed (exit status $host_status)"
+((state_status == 0 && host_status == 0))
