@@ -2,7 +2,7 @@
 // reaches first and by how much, how loud and how bright each ear hears it,
 // and that the stage behaves as real-time code must.
 
-#include "../support/AllocationCounter.h"
+#include "../../support/AllocationCounter.h"
 #include "BinauralRenderer.h"
 #include "Panner.h"
 #include "SimdTarget.h"

@@ -1,4 +1,4 @@
-#include "../support/AllocationCounter.h"
+#include "../../support/AllocationCounter.h"
 #include "Panner.h"
 #include "ParticleCloud.h"
 #include "Routing.h"
