@@ -3,6 +3,7 @@
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -117,11 +118,16 @@ TEST_F(HostedPlugin, MalformedBlocksAreRefusedAndNullChannelsSkipped)
         bus = busOf(channels.data(), 2);
         data = oneBusBlock(bus, bus, numSamples);
     };
+    // Untouched means bit for bit what the host wrote.
     const auto unchanged = [&] {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < length; ++i)
-                if (buffer.getSample(ch, i) != (ch == 0 && i == 0 ? 1.0f : untouched))
+            {
+                const float wrote = ch == 0 && i == 0 ? 1.0f : untouched;
+                const float now = buffer.getSample(ch, i);
+                if (std::memcmp(&now, &wrote, sizeof(float)) != 0)
                     return false;
+            }
         return true;
     };
 

@@ -51,9 +51,9 @@ tresult answer(FUnknown* self, const TUID iid, void** object)
 class PlainHostApplication : public Vst::IHostApplication
 {
 public:
-    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
+    tresult PLUGIN_API queryInterface(const TUID queried, void** object) override
     {
-        return answer<Vst::IHostApplication>(this, iid, object);
+        return answer<Vst::IHostApplication>(this, queried, object);
     }
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
@@ -83,14 +83,14 @@ public:
         std::thread::id thread;
     };
 
-    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
+    tresult PLUGIN_API queryInterface(const TUID queried, void** object) override
     {
-        if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler2::iid))
+        if (FUnknownPrivate::iidEqual(queried, Vst::IComponentHandler2::iid))
         {
             *object = static_cast<Vst::IComponentHandler2*>(this);
             return kResultOk;
         }
-        return answer<Vst::IComponentHandler>(static_cast<Vst::IComponentHandler*>(this), iid, object);
+        return answer<Vst::IComponentHandler>(static_cast<Vst::IComponentHandler*>(this), queried, object);
     }
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
@@ -212,14 +212,14 @@ Vst::ParamID parameterTitled(Vst::IEditController& controller, const char* title
 class FrameWithRunLoop : public IPlugFrame, public Linux::IRunLoop
 {
 public:
-    tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
+    tresult PLUGIN_API queryInterface(const TUID queried, void** object) override
     {
-        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        if (FUnknownPrivate::iidEqual(queried, Linux::IRunLoop::iid))
         {
             *object = static_cast<Linux::IRunLoop*>(this);
             return kResultOk;
         }
-        return answer<IPlugFrame>(static_cast<IPlugFrame*>(this), iid, object);
+        return answer<IPlugFrame>(static_cast<IPlugFrame*>(this), queried, object);
     }
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }

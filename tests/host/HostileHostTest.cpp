@@ -363,8 +363,8 @@ TEST_P(HostileSoak, RandomParametersEveryBlockStayFiniteAndBounded)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModeAndLayout, HostileSoak, ::testing::ValuesIn(everyModeAndLayout()),
-                         [](const ::testing::TestParamInfo<SoakCase>& info) {
-                             return std::string(modes[info.param.mode]) + "_"
-                                    + juce::String(layouts[info.param.layout]).replaceCharacter('.', '_').toStdString();
+                         [](const ::testing::TestParamInfo<SoakCase>& soak) {
+                             return std::string(modes[soak.param.mode]) + "_"
+                                    + juce::String(layouts[soak.param.layout]).replaceCharacter('.', '_').toStdString();
                          });
 

@@ -22,9 +22,9 @@ tresult answer(FUnknown* self, const TUID iid, void** object)
 }
 } // namespace
 
-tresult PLUGIN_API BytesStream::queryInterface(const TUID iid, void** object)
+tresult PLUGIN_API BytesStream::queryInterface(const TUID queried, void** object)
 {
-    return answer<IBStream>(this, iid, object);
+    return answer<IBStream>(this, queried, object);
 }
 
 tresult PLUGIN_API BytesStream::read(void* buffer, int32 numBytes, int32* numBytesRead)
@@ -74,9 +74,9 @@ tresult PLUGIN_API BytesStream::tell(int64* position)
     return kResultOk;
 }
 
-tresult PLUGIN_API ValueQueue::queryInterface(const TUID iid, void** object)
+tresult PLUGIN_API ValueQueue::queryInterface(const TUID queried, void** object)
 {
-    return answer<Vst::IParamValueQueue>(this, iid, object);
+    return answer<Vst::IParamValueQueue>(this, queried, object);
 }
 
 tresult PLUGIN_API ValueQueue::getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value)
@@ -102,9 +102,9 @@ void ParameterChanges::add(Vst::ParamID id, int32 sampleOffset, Vst::ParamValue 
         queue->addPoint(sampleOffset, value, index);
 }
 
-tresult PLUGIN_API ParameterChanges::queryInterface(const TUID iid, void** object)
+tresult PLUGIN_API ParameterChanges::queryInterface(const TUID queried, void** object)
 {
-    return answer<Vst::IParameterChanges>(this, iid, object);
+    return answer<Vst::IParameterChanges>(this, queried, object);
 }
 
 Vst::IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData(int32 index)

@@ -14,13 +14,13 @@ namespace orvane::hostcalls
 {
 
 // A stream over bytes in memory, owned by the caller's stack.
-class BytesStream : public Steinberg::IBStream
+class BytesStream final : public Steinberg::IBStream
 {
 public:
     BytesStream() = default;
     explicit BytesStream(const juce::MemoryBlock& from) : bytes(from) {}
 
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queried, void** object) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
@@ -36,12 +36,12 @@ private:
 };
 
 // One parameter's changes within a block.
-class ValueQueue : public Steinberg::Vst::IParamValueQueue
+class ValueQueue final : public Steinberg::Vst::IParamValueQueue
 {
 public:
     explicit ValueQueue(Steinberg::Vst::ParamID parameter) : id(parameter) {}
 
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queried, void** object) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
@@ -58,14 +58,14 @@ private:
 };
 
 // The changes of a block, one queue per parameter.
-class ParameterChanges : public Steinberg::Vst::IParameterChanges
+class ParameterChanges final : public Steinberg::Vst::IParameterChanges
 {
 public:
     ParameterChanges() { queues.reserve(capacity); }
 
     void add(Steinberg::Vst::ParamID id, Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value);
 
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queried, void** object) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 

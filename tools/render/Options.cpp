@@ -70,7 +70,7 @@ double numberArgument(const juce::String& option, const juce::String& text, doub
 int integerArgument(const juce::String& option, const juce::String& text, int low, int high)
 {
     const double v = numberArgument(option, text, low, high);
-    if (v != std::floor(v))
+    if (std::floor(v) < v)
         fail(option + ": '" + text + "' is not a whole number");
     return (int) v;
 }

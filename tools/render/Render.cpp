@@ -36,8 +36,8 @@ struct Progress
         last = now;
         const double fraction = juce::jlimit(0.0, 1.0, (double) done / (double) total);
         const int width = 40, filled = (int) (fraction * width);
-        std::string bar(filled, '#');
-        bar.append(width - filled, '.');
+        std::string bar((size_t) filled, '#');
+        bar.append((size_t) (width - filled), '.');
         std::fprintf(stderr, "\rrendering [%s] %3d%%", bar.c_str(), (int) (fraction * 100.0));
         std::fflush(stderr);
     }
