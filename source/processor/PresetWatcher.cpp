@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr int customPresetIndex = Parameters::customPresetChoice;
-
 bool near(float a, float b, float tolerance) { return std::abs(a - b) <= tolerance; }
 } // namespace
 
@@ -201,8 +199,8 @@ void ZellwinOrvaneTavrineProcessor::watchPresetAndLink()
     }
     else if (k >= 0 && k < presetCount && ! matchesFactoryPreset(k))
     {
-        writeParameterPlain("preset", (float) customPresetIndex);
-        lastPresetIndex = customPresetIndex;
+        writeParameterPlain("preset", (float) Parameters::customPresetChoice);
+        lastPresetIndex = Parameters::customPresetChoice;
     }
 
     linkChannelTimes();

@@ -1,3 +1,4 @@
+#include "HostileHost.h"
 #include "../support/HostCalls.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,17 +35,7 @@ namespace
 {
 using namespace Steinberg;
 
-template <typename Interface>
-tresult answer(FUnknown* self, const TUID iid, void** object)
-{
-    if (FUnknownPrivate::iidEqual(iid, Interface::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-    {
-        *object = self;
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
+using orvane::hostcalls::answer;
 
 // The host's context: a name, and nothing else (no run loop).
 class PlainHostApplication : public Vst::IHostApplication
@@ -363,15 +353,8 @@ protected:
             float* channels[] { left.data(), right.data() };
             for (int block = 0; block < blocks; ++block)
             {
-                Vst::AudioBusBuffers bus {};
-                bus.numChannels = 2;
-                bus.channelBuffers32 = channels;
-                Vst::ProcessData data;
-                data.processMode = Vst::kRealtime;
-                data.symbolicSampleSize = Vst::kSample32;
-                data.numSamples = blockSize;
-                data.numInputs = data.numOutputs = 1;
-                data.inputs = data.outputs = &bus;
+                auto bus = orvane::hosttest::busOf(channels, 2);
+                auto data = orvane::hosttest::oneBusBlock(bus, bus, blockSize);
                 orvane::hostcalls::ParameterChanges inputChanges, outputChanges;
                 if (block == 0)
                     inputChanges.add(preset, 0, 0.0);

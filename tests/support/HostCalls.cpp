@@ -7,21 +7,6 @@ using namespace Steinberg;
 
 namespace orvane::hostcalls
 {
-namespace
-{
-template <typename Interface>
-tresult answer(FUnknown* self, const TUID iid, void** object)
-{
-    if (FUnknownPrivate::iidEqual(iid, Interface::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-    {
-        *object = self;
-        return kResultOk;
-    }
-    *object = nullptr;
-    return kNoInterface;
-}
-} // namespace
-
 tresult PLUGIN_API BytesStream::queryInterface(const TUID queried, void** object)
 {
     return answer<IBStream>(this, queried, object);

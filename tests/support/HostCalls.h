@@ -13,6 +13,21 @@
 namespace orvane::hostcalls
 {
 
+// A host object's answer when asked for an interface: itself, for the one
+// interface it implements and for FUnknown.
+template <typename Interface>
+Steinberg::tresult answer(Steinberg::FUnknown* self, const Steinberg::TUID queried, void** object)
+{
+    if (Steinberg::FUnknownPrivate::iidEqual(queried, Interface::iid)
+        || Steinberg::FUnknownPrivate::iidEqual(queried, Steinberg::FUnknown::iid))
+    {
+        *object = self;
+        return Steinberg::kResultOk;
+    }
+    *object = nullptr;
+    return Steinberg::kNoInterface;
+}
+
 // A stream over bytes in memory, owned by the caller's stack.
 class BytesStream final : public Steinberg::IBStream
 {
