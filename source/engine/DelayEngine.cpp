@@ -70,7 +70,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     wetLevel.prepare(sampleRate, mixSeconds);
     outputLevel.prepare(sampleRate, mixSeconds);
 
-    panner.prepare(layoutKind);
+    panner.prepare(speakerLayout(layoutKind));
     headphones.prepare(sampleRate, layoutKind);
     motion.prepare(sampleRate);
     cloud.generate(settings);
@@ -123,7 +123,7 @@ void DelayEngine::process(float* const* channels, int numChannels, int numSample
     if (snapOnNextBlock)
         snapToTargets();
     snapOnNextBlock = false;
-    routing.prepare(layoutKind, numActive);
+    routing.prepare(speakerLayout(layoutKind), numActive);
 
     // Bypass freezes the audio state (lines, smoothers, filters) so that
     // releasing it resumes exactly where it stopped; the clock, the targets and
@@ -149,7 +149,7 @@ void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
     // A switch of the rendering lands on the pans at once: the wet signal is
     // silent at that moment, and the voices keep their delays and feedback.
     const bool renderingSwitched = headphones.follow(settings.headphones, snapOnNextBlock);
-    panner.prepare(headphones.panLayout(layoutKind));
+    panner.prepare(headphones.panLayout(speakerLayout(layoutKind)));
     motion.setMotion(settings.motionType, settings.motionSpeed);
     const bool moved = settingsMoved || snapOnNextBlock;
     if (moved)

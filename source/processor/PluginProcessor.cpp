@@ -117,10 +117,17 @@ void ZellwinOrvaneTavrineProcessor::changeProgramName(int, const juce::String&) 
 
 namespace
 {
+// In the engine's layout order: a set's index is its layout kind. The
+// Ambisonics fields are AmbiX (ACN order, SN3D), which the VST3 client
+// offers as the SDK's ACN arrangements.
 const juce::AudioChannelSet acceptedSets[] {
     juce::AudioChannelSet::mono(),         juce::AudioChannelSet::stereo(),
     juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create7point1(),
     juce::AudioChannelSet::create7point1point2(), juce::AudioChannelSet::create7point1point4(),
+    juce::AudioChannelSet::ambisonic(1),   juce::AudioChannelSet::ambisonic(2),
+    juce::AudioChannelSet::ambisonic(3),   juce::AudioChannelSet::ambisonic(4),
+    juce::AudioChannelSet::ambisonic(5),   juce::AudioChannelSet::ambisonic(6),
+    juce::AudioChannelSet::ambisonic(7),
 };
 
 juce::AudioChannelSet mainSet(const juce::Array<juce::AudioChannelSet>& buses)

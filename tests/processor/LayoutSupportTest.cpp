@@ -19,6 +19,9 @@ TEST(LayoutSupport, LayoutKindOf)
         { Set::discreteChannels(8), 3 },
         { Set::discreteChannels(3), 1 },
         { Set::create5point0(), 1 },
+        { Set::ambisonic(1), orvane::ambisonic1 }, { Set::ambisonic(3), orvane::ambisonicLayout(3) },
+        { Set::ambisonic(7), orvane::ambisonic7 },
+        { Set::discreteChannels(16), 1 },                               // sixteen channels, not a field
     };
     for (const auto& c : cases)
         EXPECT_EQ(Processor::layoutKindOf(c.set), c.kind) << c.set.getDescription() << " " << c.set.size();
@@ -68,6 +71,12 @@ TEST(LayoutSupport, AcceptedAndRefusedLayouts)
         EXPECT_TRUE(supports(set, set)) << set.getDescription();
     for (const auto& set : { Set::create5point0(), Set::create7point0(), Set::create6point1(), Set::quadraphonic() })
         EXPECT_FALSE(supports(set, set)) << set.getDescription();
+    for (int order = 1; order <= 7; ++order)
+    {
+        EXPECT_TRUE(supports(Set::ambisonic(order), Set::ambisonic(order))) << order;
+        EXPECT_FALSE(supports(Set::ambisonic(order), Set::discreteChannels(Set::ambisonic(order).size()))) << order;
+    }
+    EXPECT_FALSE(supports(Set::ambisonic(1), Set::ambisonic(3)));
     EXPECT_FALSE(supports(Set::stereo(), Set::create5point1()));
     EXPECT_FALSE(supports(Set::disabled(), Set::stereo()));
     EXPECT_FALSE(supports(Set::stereo(), Set::disabled()));

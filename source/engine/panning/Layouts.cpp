@@ -58,10 +58,31 @@ const Speaker* findSpeaker(int kind, int index) noexcept
         default: return nullptr;
     }
 }
+
+// "ACN 0" to "ACN 63".
+struct AcnNames
+{
+    char text[maxOutputChannels][8] {};
+    constexpr AcnNames()
+    {
+        for (int i = 0; i < maxOutputChannels; ++i)
+        {
+            char* t = text[i];
+            t[0] = 'A', t[1] = 'C', t[2] = 'N', t[3] = ' ';
+            if (i < 10)
+                t[4] = static_cast<char>('0' + i);
+            else
+                t[4] = static_cast<char>('0' + i / 10), t[5] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr AcnNames acnNames;
 } // namespace
 
 const char* channelName(int kind, int index) noexcept
 {
+    if (isAmbisonic(kind))
+        return index >= 0 && index < channelCount(kind) ? acnNames.text[index] : "";
     const auto* s = findSpeaker(kind, index);
     return s != nullptr ? s->name : "";
 }
@@ -75,6 +96,8 @@ SpeakerPosition speakerPosition(int kind, int index) noexcept
 int channelCount(int kind) noexcept
 {
     constexpr int counts[] { 1, 2, 6, 8, 10, 12 };
+    if (isAmbisonic(kind))
+        return (ambisonicOrder(kind) + 1) * (ambisonicOrder(kind) + 1);
     return kind >= 0 && kind <= 5 ? counts[kind] : 0;
 }
 

@@ -81,7 +81,8 @@ void Panner::prepare(int kind) noexcept
         return;
     prepared = true;
     layoutKind = kind;
-    numChannels = channelCount(kind);
+    // A field has channels but no speakers to pan over.
+    numChannels = isAmbisonic(kind) ? 0 : std::min(channelCount(kind), maxChannels);
     numEarSpeakers = 0;
     numHeightSpeakers = 0;
     heightElevation = 45.0;

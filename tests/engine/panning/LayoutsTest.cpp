@@ -26,10 +26,30 @@ TEST(Layouts, ChannelNamesFollowTheBufferOrder)
         EXPECT_STREQ(channelName(kind, channelCount(kind)), "");
         EXPECT_STREQ(channelName(kind, -1), "");
     }
-    EXPECT_STREQ(channelName(6, 0), "");
+    EXPECT_STREQ(channelName(13, 0), "");
     EXPECT_STREQ(channelName(-1, 0), "");
-    EXPECT_EQ(channelCount(6), 0);
+    EXPECT_EQ(channelCount(13), 0);
     EXPECT_EQ(channelCount(-1), 0);
+}
+
+TEST(Layouts, AmbisonicsFieldsOfEveryOrder)
+{
+    for (int order = 1; order <= 7; ++order)
+    {
+        const LayoutKind kind = ambisonicLayout(order);
+        EXPECT_TRUE(isAmbisonic(kind));
+        EXPECT_EQ(ambisonicOrder(kind), order);
+        EXPECT_EQ(channelCount(kind), (order + 1) * (order + 1));
+        EXPECT_EQ(speakerLayout(kind), surround714);
+        EXPECT_EQ(lfeIndex(kind), -1);
+        EXPECT_STREQ(channelName(kind, 0), "ACN 0");
+        EXPECT_EQ(std::string(channelName(kind, channelCount(kind) - 1)),
+                  "ACN " + std::to_string(channelCount(kind) - 1));
+        EXPECT_STREQ(channelName(kind, channelCount(kind)), "");
+        EXPECT_EQ(countPositionalSpeakers(kind, 0), 0);
+    }
+    EXPECT_EQ(ambisonicOrder(surround714), 0);
+    EXPECT_EQ(speakerLayout(surround51), surround51);
 }
 
 TEST(Layouts, SpeakerPositionsAndNeutralRecord)

@@ -102,7 +102,7 @@ TEST(Panner, LayoutWithoutSpeakersProducesNothing)
 {
     Panner p;
     p.prepare(surround714); // a rebuild must not keep the previous layout's speakers
-    for (int kind : { 6, -1 })
+    for (int kind : { 13, -1, int(ambisonic1), int(ambisonic7) })
     {
         p.prepare(kind);
         for (double az : { -180.0, 0.0, 90.0 })
