@@ -18,6 +18,16 @@ constexpr int voiceLanes = 16;
 // What a bank's sample step receives: the chunk's input, read before anything
 // is written (the host's buffer is processed in place), and the wet sums it
 // adds its voices to, one row per output channel.
+// The row of a voice that the output places itself (an Ambisonics track
+// encodes each voice at its direction): the voice's echo lands there
+// unscaled, through a ramp that stands at 1.
+struct OwnRows
+{
+    float gain = 1.0f;
+    float step = 0.0f;
+    unsigned char channel = 0;
+};
+
 struct ChunkIo
 {
     const float (*input)[chunkStorage];
@@ -27,12 +37,22 @@ struct ChunkIo
     bool dopplerFree;
     float fadeIncrement;
     const VoiceKernels& kernels;
+    // Set when every panned voice k mixes into wet row k of its own.
+    OwnRows* ownRows = nullptr;
 
     // A voice's speaker ramps over this chunk's wet rows, for the mixing
     // kernels: only the listed channels are stepped and mixed into.
     VoiceRamps ramps(float* gains, const float* steps, const unsigned char* channels, int count) const noexcept
     {
         return { gains, steps, channels, count, &wet[0][0], chunkStorage };
+    }
+    // Where panned voice k mixes: through its speaker ramps (the channels
+    // it reaches), or into a row of its own.
+    VoiceRamps rampsOf(int k, float* gains, const float* steps, const unsigned char* channels, int count) const noexcept
+    {
+        if (ownRows != nullptr)
+            return { &ownRows->gain, &ownRows->step, &ownRows->channel, 1, &wet[k][0], chunkStorage };
+        return ramps(gains, steps, channels, count);
     }
 };
 

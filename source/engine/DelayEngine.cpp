@@ -59,7 +59,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     channelBank.prepare(sampleRate);
     tapBank.prepare(sampleRate);
     particleBank.prepare(sampleRate);
-    for (int c = 0; c < maxChannels; ++c)
+    for (int c = 0; c < maxOutputChannels; ++c)
     {
         lowCutFilters[c].prepare(sampleRate);
         highCutFilters[c].prepare(sampleRate);
@@ -72,6 +72,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
 
     panner.prepare(speakerLayout(layoutKind));
     headphones.prepare(sampleRate, layoutKind);
+    field.prepare(layoutKind);
     motion.prepare(sampleRate);
     cloud.generate(settings);
     snapOnNextBlock = true;
@@ -102,7 +103,7 @@ void DelayEngine::reset() noexcept
     channelBank.reset();
     tapBank.reset();
     particleBank.reset();
-    for (int c = 0; c < maxChannels; ++c)
+    for (int c = 0; c < maxOutputChannels; ++c)
     {
         lowCutFilters[c].clear();
         highCutFilters[c].clear();
@@ -117,13 +118,14 @@ void DelayEngine::process(float* const* channels, int numChannels, int numSample
 {
     if (! prepared || channels == nullptr || numChannels <= 0 || numSamples <= 0)
         return;
-    const int numActive = std::min(numChannels, maxChannels);
+    const int numActive = std::min(numChannels, field.isActive() ? field.channels() : maxChannels);
 
     blockUpdate(numSamples, numActive);
     if (snapOnNextBlock)
         snapToTargets();
     snapOnNextBlock = false;
-    routing.prepare(speakerLayout(layoutKind), numActive);
+    // A field's echoes hear all twelve of its virtual speakers.
+    routing.prepare(speakerLayout(layoutKind), field.isActive() ? maxChannels : numActive);
 
     // Bypass freezes the audio state (lines, smoothers, filters) so that
     // releasing it resumes exactly where it stopped; the clock, the targets and
@@ -161,12 +163,14 @@ void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
     // The speakers reach the block's directions by its end, or glide there
     // over a few blocks after a jump of the timeline.
     const int rampLength = motion.rampLength(numSamples);
+    const AmbisonicOutput* encoder = field.isActive() ? &field : nullptr;
     auto block = [&](int bankMode, int rows) {
         return BlockContext { settings, sampleRate, motion, panner, rampLength, mode == bankMode || snapOnNextBlock,
-                             snapOnNextBlock || renderingSwitched, moved, rows };
+                             snapOnNextBlock || renderingSwitched, moved, rows, encoder };
     };
-    const int panRows = headphones.panRows(numActive);
-    channelBank.updateTargets(block(0, numActive));
+    const int voiceRows = field.isActive() ? maxChannels : numActive;
+    const int panRows = headphones.panRows(voiceRows);
+    channelBank.updateTargets(block(0, voiceRows));
     tapBank.updateTargets(block(1, panRows));
     particleBank.updateTargets(block(2, panRows), cloud);
     handOverFromDopplerFree();
@@ -188,7 +192,7 @@ void DelayEngine::updateToneFilters() noexcept
 {
     lowCutEngaged = settings.lowCut > lowCutOffBelowHz;
     highCutEngaged = settings.highCut < highCutOffAboveHz;
-    for (int c = 0; c < maxChannels; ++c)
+    for (int c = 0; c < maxOutputChannels; ++c)
     {
         lowCutFilters[c].setCutoff(settings.lowCut);
         highCutFilters[c].setCutoff(settings.highCut);
@@ -245,15 +249,24 @@ void DelayEngine::processSamples(float* const* channels, int numActive, int numS
 void DelayEngine::processChunk(float* const* channels, int offset, int numActive, int n) noexcept
 {
     // Every input sample of the chunk is read before any output is written.
-    // Taps and particles add into the wet rows; each channel writes its own.
-    const bool wetAdded = playingMode() != 0;
     for (int c = 0; c < numActive; ++c)
     {
         const float* in = channels[c] + offset;
         std::copy(in, in + n, chunkInput[c]);
-        if (wetAdded)
-            std::fill(chunkWet[c], chunkWet[c] + n, 0.0f);
     }
+    if (field.isActive())
+        runVoicesOnField(numActive, n);
+    else
+        runVoicesOnSpeakers(numActive, n);
+    runOutputStage(channels, offset, numActive, n);
+}
+
+// Taps and particles add into the wet rows; each channel writes its own.
+void DelayEngine::runVoicesOnSpeakers(int numActive, int n) noexcept
+{
+    if (playingMode() != 0)
+        for (int c = 0; c < numActive; ++c)
+            std::fill(chunkWet[c], chunkWet[c] + n, 0.0f);
     // The virtual speakers no voice writes start silent as well.
     if (headphones.isActive())
         for (int c = numActive; c < HeadphoneOutput::virtualSpeakers; ++c)
@@ -269,8 +282,37 @@ void DelayEngine::processChunk(float* const* channels, int offset, int numActive
     }
     headphones.render(chunkWet, n);
     headphones.fade(chunkWet, numActive, n);
+}
 
-    runOutputStage(channels, offset, numActive, n);
+// The echoes hear the field's virtual speakers; each voice mixes into a row
+// of its own, which the field encodes at the voice's direction (the channel
+// voices at their speakers').
+void DelayEngine::runVoicesOnField(int numActive, int n) noexcept
+{
+    // Channels the host did not give are silence.
+    for (int c = numActive; c < field.channels(); ++c)
+        std::fill(chunkInput[c], chunkInput[c] + n, 0.0f);
+    field.hear(chunkInput, chunkFeeds, n);
+
+    const int mode = playingMode();
+    const FieldVoices placed = mode == 1 ? tapBank.fieldVoices() : particleBank.fieldVoices();
+    if (mode != 0)
+        for (int i = 0; i < placed.count; ++i)
+            std::fill(chunkVoices[placed.voices[i]], chunkVoices[placed.voices[i]] + n, 0.0f);
+
+    ChunkIo io { chunkFeeds, chunkVoices, maxChannels, n, settings.dopplerFree, fadeIncrement, *kernels };
+    io.ownRows = mode != 0 ? &ownRows : nullptr;
+    chunkSources.startChunk();
+    switch (mode)
+    {
+        case 0: channelBank.run(io, feedbackScratch, lfeIndex(surround714)); break;
+        case 1: tapBank.run(io, routing, chunkSources, feedbackScratch); break;
+        default: particleBank.run(io, routing, chunkSources); break;
+    }
+    if (mode == 0)
+        field.encodeSpeakers(chunkVoices, chunkWet, n);
+    else
+        field.encodeVoices(chunkVoices, placed, chunkWet, n);
 }
 
 void DelayEngine::runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AmbisonicOutput.h"
 #include "ChannelBank.h"
 #include "Chunk.h"
 #include "ChunkSources.h"
@@ -41,7 +42,8 @@ class DelayEngine
 public:
     void prepare(double newSampleRate, int newMaxBlockSize, LayoutKind newLayoutKind);
     void setSettings(const EngineSettings& newSettings) noexcept ORVANE_NONBLOCKING;
-    // In place. Channels from index 12 on are left as they are.
+    // In place. On speakers, channels from index 12 on are left as they are;
+    // an Ambisonics track processes every channel of its field.
     void process(float* const* channels, int numChannels, int numSamples) noexcept ORVANE_NONBLOCKING;
     // The host's transport position for the next block, in samples, while it
     // plays; blocks without it run the motion on from where it stands. After a
@@ -76,6 +78,8 @@ private:
     void measureBypassed(const float* const* channels, int numActive, int numSamples) noexcept ORVANE_NONBLOCKING;
     void processSamples(float* const* channels, int numActive, int numSamples) noexcept ORVANE_NONBLOCKING;
     void processChunk(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
+    void runVoicesOnSpeakers(int numActive, int n) noexcept ORVANE_NONBLOCKING;
+    void runVoicesOnField(int numActive, int n) noexcept ORVANE_NONBLOCKING;
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
 
     // End of block.
@@ -102,13 +106,19 @@ private:
     Panner panner;
     RoutingSources routing;
     HeadphoneOutput headphones;
+    AmbisonicOutput field;
     MotionState motion;
 
     // Chunk scratch: the input read before anything is written, the wet
     // sums, the routing sources, the feedback voices' rows, the output
-    // stage's levels per sample.
-    alignas(64) float chunkInput[maxChannels][chunkStorage] {};
-    alignas(64) float chunkWet[maxChannels][chunkStorage] {};
+    // stage's levels per sample; on an Ambisonics track also the virtual
+    // speakers' feeds and the rows the voices mix into before the field
+    // encodes them.
+    alignas(64) float chunkInput[maxOutputChannels][chunkStorage] {};
+    alignas(64) float chunkWet[maxOutputChannels][chunkStorage] {};
+    alignas(64) float chunkFeeds[maxChannels][chunkStorage] {};
+    alignas(64) float chunkVoices[maxParticles][chunkStorage] {};
+    OwnRows ownRows;
     ChunkSources chunkSources;
     FeedbackScratch feedbackScratch;
     alignas(64) float chunkDry[chunkStorage] {};
@@ -117,8 +127,8 @@ private:
     const VoiceKernels* kernels = nullptr;
     float fadeIncrement = 1.0f;
 
-    StateVariableFilter lowCutFilters[maxChannels];
-    StateVariableFilter highCutFilters[maxChannels];
+    StateVariableFilter lowCutFilters[maxOutputChannels];
+    StateVariableFilter highCutFilters[maxOutputChannels];
     Smoother dryLevel, wetLevel, outputLevel;
     GainMemo outputGainMemo;
     bool lowCutEngaged = false;
@@ -127,9 +137,9 @@ private:
     float lfeLevel = 1.0f;
     bool dopplerFreeInLastBlock = false;
 
-    double wetPeak[maxChannels] {};
-    double inputPeak[maxChannels] {};
-    double outputPeak[maxChannels] {};
+    double wetPeak[maxOutputChannels] {};
+    double inputPeak[maxOutputChannels] {};
+    double outputPeak[maxOutputChannels] {};
 };
 
 } // namespace orvane

@@ -29,6 +29,8 @@ public:
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;
     void run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources) noexcept ORVANE_NONBLOCKING;
     void show(EngineDisplay& display, bool playing) const noexcept ORVANE_NONBLOCKING;
+    // The particles that sound this block.
+    FieldVoices fieldVoices() noexcept ORVANE_NONBLOCKING { return { runningParticles, numRunning, panned.fieldRows() }; }
 
 private:
     // Block step (ParticleBank.cpp).

@@ -49,7 +49,7 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
     {
         const int k = runningParticles[i];
         const VoiceRamps ramps =
-            io.ramps(panned.ramps.gains[k], panned.ramps.steps[k], panned.live[k].channels, panned.live[k].count);
+            io.rampsOf(k, panned.ramps.gains[k], panned.ramps.steps[k], panned.live[k].channels, panned.live[k].count);
         SettledRead settled {};
         if (settledRead(k, writeIndex, settled, io.dopplerFree))
             io.kernels.readSumAndMix(settled.x, settled.w, chunkEcho, chunkSum, ramps, n);
@@ -201,14 +201,14 @@ void ParticleBank::runPerSample(const ChunkIo& io, const RoutingSources& routing
             const double echo = gain[k].step() * y;
             sum += echo;
 
-            float* gains = panned.ramps.gains[k];
-            const float* steps = panned.ramps.steps[k];
             const LiveChannels& live = panned.live[k];
-            for (int i = 0; i < live.count; ++i)
+            const VoiceRamps ramps =
+                io.rampsOf(k, panned.ramps.gains[k], panned.ramps.steps[k], live.channels, live.count);
+            for (int i = 0; i < ramps.count; ++i)
             {
-                const int c = live.channels[i];
-                gains[c] += steps[c];
-                io.wet[c][s] += static_cast<float>(static_cast<double>(gains[c]) * echo);
+                const int c = ramps.channels[i];
+                ramps.gains[c] += ramps.steps[c];
+                ramps.wet[c * ramps.wetStride + s] += static_cast<float>(static_cast<double>(ramps.gains[c]) * echo);
             }
         }
 

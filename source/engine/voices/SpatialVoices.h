@@ -5,6 +5,7 @@
 // and speaker ramps; the block step runs across the voices (see
 // SpatialKernels.h) and the sample step walks only the speakers a voice
 // reaches.
+#include "AmbisonicOutput.h"
 #include "Motion.h"
 #include "Panner.h"
 #include "Realtime.h"
@@ -47,6 +48,8 @@ struct PannedVoices
     alignas(64) float elevation[numLanes] {};
     unsigned char aims[numLanes] {};
     SpeakerGainRamps<Voices> ramps;
+    // Where the voices go on an Ambisonics track: a gain per field channel.
+    FieldRamps<Voices> field;
     // The speakers each voice's ramp reaches (one bit per channel): gain or
     // step not zero. All others are 0.
     unsigned reached[numVoices] {};
@@ -67,6 +70,7 @@ struct PannedVoices
     void clear() noexcept
     {
         ramps.clear();
+        field.clear();
         for (int k = 0; k < Voices; ++k)
             reached[k] = 0;
         for (auto& a : aims)
@@ -79,13 +83,22 @@ struct PannedVoices
         reached[k] = 0;
         for (int c = 0; c < maxChannels; ++c)
             ramps.gains[k][c] = ramps.steps[k][c] = 0.0f;
+        field.silence(k);
     }
 
     void aim(const BlockContext& block, int n) noexcept ORVANE_NONBLOCKING
     {
-        aimVoices(block, *kernels, VoiceLanes { phases, phaseHashes, azimuth, elevation }, aims,
-                  RampRows { ramps.gains, ramps.steps, reached, live }, n);
+        const VoiceLanes lanes { phases, phaseHashes, azimuth, elevation };
+        if (block.field != nullptr)
+        {
+            kernels->moveVoices(block.motion.laneClock(), lanes, n);
+            block.field->aim(azimuth, elevation, aims, fieldRows(), n, block.rampLength, block.snap);
+            return;
+        }
+        aimVoices(block, *kernels, lanes, aims, RampRows { ramps.gains, ramps.steps, reached, live }, n);
     }
+
+    FieldRampRows fieldRows() noexcept { return { &field.gains[0][0], &field.steps[0][0] }; }
 };
 
 } // namespace orvane

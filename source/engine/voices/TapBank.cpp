@@ -78,7 +78,8 @@ void TapBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSources
     voices.run(inputs, numTaps, io, scratch, nullptr, [this, &io](int j, const float* echo) {
         const LiveChannels& live = panned.live[j];
         io.kernels.sumAndMix(echo, nullptr,
-                             io.ramps(panned.ramps.gains[j], panned.ramps.steps[j], live.channels, live.count), io.n);
+                             io.rampsOf(j, panned.ramps.gains[j], panned.ramps.steps[j], live.channels, live.count),
+                             io.n);
     });
 }
 

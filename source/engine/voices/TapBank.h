@@ -28,8 +28,11 @@ public:
     // Only the playing mode's voices are current: a mode that does not play
     // keeps stale pans.
     void show(EngineDisplay& display, bool playing, const EngineSettings& settings) const noexcept ORVANE_NONBLOCKING;
+    // Every tap mixes, on or not (see run).
+    FieldVoices fieldVoices() noexcept ORVANE_NONBLOCKING { return { everyTap, numTaps, panned.fieldRows() }; }
 
 private:
+    static constexpr unsigned char everyTap[numTaps] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
     FeedbackVoices<numTaps> voices;
     PannedVoices<numTaps> panned;
     GainMemo gainMemo[numTaps];

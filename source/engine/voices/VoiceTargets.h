@@ -23,6 +23,8 @@ constexpr double lineSeconds = 5.1;
 constexpr double maxFeedback = 0.95;
 constexpr double silenceDb = -99.0;
 
+class AmbisonicOutput;
+
 struct BlockContext
 {
     const EngineSettings& settings;
@@ -44,6 +46,9 @@ struct BlockContext
     // The output channels the host gave this block; the panned voices list
     // only these as live.
     int numActive;
+    // On an Ambisonics track, the output that encodes the voices at their
+    // directions instead of panning them; null on speakers.
+    const AmbisonicOutput* field = nullptr;
 };
 
 double decibelsToGain(double db) noexcept ORVANE_NONBLOCKING;
