@@ -352,6 +352,10 @@ TEST_F(RenderTest, BadInputGivesOneLineAnExitCodeAndNoOutput)
         { { "--set", "ch1Time" }, 2, "'ch1Time' is not ID=VALUE" },
         { { "--preset", "Cathedral" }, 2, "unknown preset 'Cathedral'" },
         { { "--layout", "9.1" }, 2, "unknown layout '9.1'" },
+        { { "--layout", "ambix8" }, 2, "unknown layout 'ambix8' (mono, stereo, 5.1, 7.1, 7.1.2, 7.1.4, ambix1, ambix2, "
+                                       "ambix3, ambix4, ambix5, ambix6, ambix7)" },
+        { { "-i", "three.wav", "--layout", "ambix1" }, 2, "input has 3 channels; layout ambix1 takes 1, 2 or 4" },
+        { { "--layout", "ambix1", "--signal-channel", "ACN 4" }, 2, "layout ambix1 has no channel 'ACN 4'" },
         { { "--rate", "1000" }, 2, "--rate: 1000 is out of range" },
         { { "--rate", "fast" }, 2, "--rate: 'fast' is not a number" },
         { { "--block", "0" }, 2, "--block: 0 is out of range" },
@@ -437,7 +441,7 @@ TEST_F(RenderTest, EchogramRowsPeakAtTheEchoTimes)
         {
             if (c.echoSeconds[(size_t) row] < 0.0)
                 continue;
-            const int y = G::top + row * G::rowHeight + G::rowHeight / 2;
+            const int y = G::rowTop(row, c.rows) + G::rowHeight(c.rows) / 2;
             int brightest = 0;
             float best = -1.0f;
             for (int x = 0; x < G::plotWidth; ++x)
@@ -448,5 +452,85 @@ TEST_F(RenderTest, EchogramRowsPeakAtTheEchoTimes)
             }
             EXPECT_NEAR(brightest, G::columnOf(c.echoSeconds[(size_t) row], span), 1) << "row " << row;
         }
+    }
+}
+
+// An Ambisonics field goes through in ACN order, as WAVE_FORMAT_EXTENSIBLE
+// with channel mask 0: every channel of a file with the field's count keeps
+// its own impulse (the dry path passes a field unchanged), whatever the
+// order and sample format, and the pictures and the summary cover every
+// channel.
+TEST_F(RenderTest, AmbisonicsFieldsKeepAcnOrderWithoutASpeakerMask)
+{
+    using G = orvane::render::EchogramGeometry;
+    struct Case
+    {
+        std::string layout;
+        int channels;
+        std::string bits;
+    };
+    const Case cases[] { { "ambix1", 4, "32" }, { "ambix3", 16, "24" }, { "ambix7", 64, "32" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.layout);
+        juce::AudioBuffer<float> input(c.channels, 480);
+        input.clear();
+        for (int acn = 0; acn < c.channels; ++acn)
+            input.setSample(acn, 0, 0.01f * (float) (acn + 1));
+        writeInput(file("field.wav"), input, rate);
+        const auto r = run({ "-i", "field.wav", "--layout", c.layout, "--set", "dryWet=0", "--tail", "0", "--bits",
+                             c.bits, "-o", "out.wav", "--echogram", "echo.png", "--topview", "top.png" });
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto wav = readWav(file("out.wav"));
+        ASSERT_TRUE(wav.ok);
+        ASSERT_EQ(wav.channels, c.channels);
+        EXPECT_EQ(wav.formatTag, 0xFFFE);
+        EXPECT_EQ(wav.subFormat, c.bits == "32" ? 3 : 1);
+        EXPECT_EQ(wav.channelMask, 0u) << "no speaker positions";
+        for (int acn = 0; acn < c.channels; ++acn)
+            EXPECT_NEAR(wav.samples[(size_t) acn][0], 0.01f * (float) (acn + 1), 1e-5f) << "ACN " << acn;
+
+        const auto summary = lastLine(r.out);
+        EXPECT_EQ(summary.rfind(c.layout + " (AmbiX order ", 0), 0u) << summary;
+        EXPECT_NE(summary.find("ACN " + std::to_string(c.channels - 1) + " peak"), std::string::npos) << summary;
+        const auto echogram = juce::ImageFileFormat::loadFrom(file("echo.png"));
+        EXPECT_EQ(echogram.getHeight(), G::height(c.channels));
+        EXPECT_TRUE(juce::ImageFileFormat::loadFrom(file("top.png")).isValid());
+    }
+}
+
+// A mono or stereo source is encoded into a field with AmbiX's SN3D
+// gains at the plug-in's directions (azimuth negative to the left, AmbiX's
+// Y positive to the left): mono straight ahead, L at -30 and R at +30
+// degrees, each at its full level in W.
+TEST_F(RenderTest, MonoAndStereoSourcesAreEncodedIntoAField)
+{
+    const float sin30 = 0.5f, cos30 = std::sqrt(3.0f) / 2.0f;
+    struct Case
+    {
+        int fileChannels, impulseOn;
+        std::string layout;
+        std::vector<float> wyzxv; // ACN 0 to 3, and ACN 4 where the field has it
+    };
+    const Case cases[] {
+        { 1, 0, "ambix1", { 1, 0, 0, 1 } },
+        { 2, 0, "ambix1", { 1, sin30, 0, cos30 } },
+        { 2, 1, "ambix3", { 1, -sin30, 0, cos30, -cos30 * cos30 } }, // V = sqrt(3)/2 sin(2 az)
+        { 1, 0, "ambix7", { 1, 0, 0, 1, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.fileChannels) + " channels, impulse on " + std::to_string(c.impulseOn) + ", "
+                     + c.layout);
+        juce::AudioBuffer<float> input(c.fileChannels, 480);
+        input.clear();
+        input.setSample(c.impulseOn, 0, 1.0f);
+        writeInput(file("in.wav"), input, rate);
+        const auto r = run({ "-i", "in.wav", "--layout", c.layout, "--set", "dryWet=0", "--tail", "0", "-o", "out.wav" });
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto wav = readWav(file("out.wav"));
+        ASSERT_TRUE(wav.ok);
+        for (size_t acn = 0; acn < c.wyzxv.size(); ++acn)
+            EXPECT_NEAR(wav.samples[acn][0], c.wyzxv[acn], 1e-5f) << "ACN " << acn;
     }
 }

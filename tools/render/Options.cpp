@@ -11,7 +11,9 @@ namespace orvane::render
 const char* const usageText = R"(usage: orvane-render [options] -o OUT.wav
 
 Renders audio through the Zellwin Orvane Tavrine VST3 bundle and writes a WAV
-with the layout's channels in WAV order and the standard WAV channel mask.
+with the layout's channels in WAV order and the standard WAV channel mask; an
+Ambisonics field (ambix1 .. ambix7) is written in ACN order (AmbiX, SN3D) as
+WAVE_FORMAT_EXTENSIBLE with channel mask 0 (no speaker positions).
 
 Input (a file, or a generated signal; default: an impulse)
   -i, --input FILE        WAV or AIFF file
@@ -19,15 +21,22 @@ Input (a file, or a generated signal; default: an impulse)
   --length SEC            length of a generated signal (default 2; an impulse is one sample)
   --freq HZ               frequency of the sine (default 440)
   --signal-channel CH     feed a generated signal to one channel only: its name in
-                          the layout (L, Lrs, Ltf, ...) or its WAV channel number
+                          the layout (L, Lrs, Ltf, "ACN 3", ...) or its WAV channel
+                          number
   Upmix: a mono source goes to L and R at -3 dB each (to M in the mono layout);
   a stereo source goes to L and R (averaged in mono); a source with the layout's
-  channel count is read in WAV order; any other channel count is refused.
+  channel count is read in WAV order (a field's: ACN order, SN3D); any other
+  channel count is refused. Into a field, a mono source is encoded straight
+  ahead and a stereo source as its two speakers at -30 (L) and +30 (R)
+  degrees, at the field's order with SN3D gains: W holds the mono source, or
+  L + R.
 
 Plug-in
   --plugin PATH           the .vst3 bundle (default: the one built with this tool)
-  --layout NAME           mono | stereo | 5.1 | 7.1 | 7.1.2 | 7.1.4 (default: from the
-                          input's channel count; stereo for a generated signal)
+  --layout NAME           mono | stereo | 5.1 | 7.1 | 7.1.2 | 7.1.4, or an Ambisonics
+                          field ambix1 .. ambix7 (order 1 to 7: 4, 9, 16, 25, 36, 49,
+                          64 channels) (default: from the input's channel count;
+                          stereo for a generated signal)
   --rate HZ               sample rate, 8000..384000 (default: the input's, else 48000)
   --block N               block size, 1..16384 (default 512)
   --state-in FILE         load a state saved with --state-out

@@ -6,6 +6,7 @@
 #include <Layouts.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace orvane::render
 {
@@ -55,9 +56,63 @@ void WavSink::write(const juce::AudioBuffer<float>& buffer, int start, int n)
     count += n;
 }
 
+namespace
+{
+// The framework's writer puts a file without a channel mask in the plain
+// format, which WAV allows for one or two channels of up to 16 bits only; a
+// field's file is WAVE_FORMAT_EXTENSIBLE with a mask of 0, "no speaker
+// positions", as AmbiX readers expect. The writer pads its plain header with
+// a JUNK chunk so that the extensible one (24 bytes longer) fits in its
+// place, which is what lets this rewrite it where it is. A file past 4 GB is
+// RF64, which the writer already makes extensible, with the mask of discrete
+// channels: 0.
+bool markExtensibleWithoutMask(const juce::File& wav)
+{
+    juce::MemoryBlock head;
+    {
+        juce::FileInputStream in(wav);
+        if (! in.openedOk() || in.readIntoMemoryBlock(head, 96) != 96)
+            return false;
+    }
+    auto* h = static_cast<juce::uint8*>(head.getData());
+    auto tagAt = [&](int at, const char* tag) { return std::memcmp(h + at, tag, 4) == 0; };
+    auto u32At = [&](int at) { return juce::ByteOrder::littleEndianInt(h + at); };
+    if (tagAt(0, "RF64"))
+        return true;
+    if (! tagAt(0, "RIFF") || ! tagAt(12, "JUNK") || u32At(16) != 52 || ! tagAt(72, "fmt ") || u32At(76) != 16)
+        return false;
+
+    const int bits = (int) juce::ByteOrder::littleEndianShort(h + 94);
+    juce::MemoryOutputStream fmt;
+    fmt.write("JUNK", 4);
+    fmt.writeInt(28);
+    fmt.writeRepeatedByte(0, 28);
+    fmt.write("fmt ", 4);
+    fmt.writeInt(40);
+    fmt.writeShort((short) (juce::uint16) 0xfffe);
+    fmt.write(h + 82, 14); // channels, rate, bytes per second, block align, bits
+    fmt.writeShort(22);    // the extension's size
+    fmt.writeShort((short) bits);
+    fmt.writeInt(0); // dwChannelMask: no speakers
+    // The sub-format GUID: PCM (1) or IEEE float (3), then the WAV base GUID.
+    fmt.writeInt(bits < 32 ? 1 : 3);
+    const juce::uint8 base[] { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+    fmt.write(base, sizeof base);
+    jassert(fmt.getDataSize() == 84);
+
+    juce::FileOutputStream out(wav);
+    if (! out.openedOk() || ! out.setPosition(12) || ! out.write(fmt.getData(), fmt.getDataSize()))
+        return false;
+    out.flush();
+    return out.getStatus().wasOk();
+}
+} // namespace
+
 void WavSink::commit()
 {
     writer.reset(); // finishes the header
+    if (layout.ambisonicOrder() > 0 && ! markExtensibleWithoutMask(temp))
+        fail("cannot write the Ambisonics header of '" + file.getFullPathName() + "'", hostError);
     if (! temp.moveFileTo(file))
         fail("cannot write '" + file.getFullPathName() + "'", hostError);
     committed = true;
@@ -108,7 +163,11 @@ void ImpulseResponse::writeEchogram(double sampleRate, const juce::String& title
         if (length > 0)
             rows.copyFrom(w, 0, response, b, 0, (int) length);
     }
-    writePicture(drawEchogram(rows, sampleRate, names, "impulse response | " + title), file);
+    // A field's orders start at ACN 1, 4, 9, ...: n^2.
+    std::vector<int> orderStarts;
+    for (int order = 1; order <= layout.ambisonicOrder(); ++order)
+        orderStarts.push_back(order * order);
+    writePicture(drawEchogram(rows, sampleRate, names, "impulse response | " + title, orderStarts), file);
 }
 
 TopView describeTopView(juce::AudioPluginInstance& plugin, const WavLayout& layout, const juce::String& title)
@@ -116,8 +175,11 @@ TopView describeTopView(juce::AudioPluginInstance& plugin, const WavLayout& layo
     TopView view;
     view.title = title;
     // For headphones the echoes are placed among the virtual 7.1.4 set the
-    // ears hear, not the stereo pair.
-    const int speakerKind = rendersForHeadphones(plugin, layout.name) ? (int) orvane::surround714 : layout.kind;
+    // ears hear, not the stereo pair; on a field, among the virtual 7.1.4 set
+    // the track is heard through, whose directions the echoes are encoded at.
+    const bool field = layout.ambisonicOrder() > 0;
+    const int speakerKind = rendersForHeadphones(plugin, layout.name) ? (int) orvane::surround714
+                                                                      : (int) orvane::speakerLayout(layout.kind);
     for (int b = 0; b < orvane::channelCount(speakerKind); ++b)
     {
         const auto s = orvane::speakerPosition(speakerKind, b);
@@ -158,17 +220,23 @@ TopView describeTopView(juce::AudioPluginInstance& plugin, const WavLayout& layo
     }
     else
     {
-        for (int b = 0; b < layout.numChannels; ++b)
+        // A field has the twelve channel voices of its virtual set.
+        for (int b = 0; b < (field ? orvane::channelCount(speakerKind) : layout.numChannels); ++b)
         {
             const auto prefix = "ch" + juce::String(b + 1);
             if (text(prefix + "Active") != "On")
                 continue;
-            const auto s = orvane::speakerPosition(layout.kind, b);
+            const auto s = orvane::speakerPosition(speakerKind, b);
+            if (field && ! s.positional)
+                continue; // the virtual LFE hears nothing of the field
             view.echoes.push_back({ "CH" + juce::String(b + 1), s.azimuth, s.elevation, s.positional ? 0.85f : 0.0f,
                                     text(prefix + "Time") });
         }
-        view.note = "channels mode: every channel echoes in its own speaker";
+        view.note = field ? "channels mode: every virtual speaker's echo, encoded at its direction"
+                          : "channels mode: every channel echoes in its own speaker";
     }
+    if (field)
+        view.note += "\nAmbisonics field: heard through, and encoded at, the virtual 7.1.4 set shown";
     return view;
 }
 

@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane::render
@@ -34,7 +35,8 @@ juce::Colour heat(float level)
 } // namespace
 
 juce::Image drawEchogram(const juce::AudioBuffer<float>& response, double sampleRate,
-                         const juce::StringArray& rowNames, const juce::String& title)
+                         const juce::StringArray& rowNames, const juce::String& title,
+                         const std::vector<int>& groupStarts)
 {
     using G = EchogramGeometry;
     const int rows = response.getNumChannels();
@@ -47,12 +49,19 @@ juce::Image drawEchogram(const juce::AudioBuffer<float>& response, double sample
     g.setFont(font(14.0f));
     g.drawText(title, G::plotLeft, 4, G::plotWidth, 20, juce::Justification::centredLeft);
 
+    const int rowHeight = G::rowHeight(rows);
+    const int gap = rowHeight > 20 ? 2 : 1;
     for (int r = 0; r < rows; ++r)
     {
-        const int y = G::top + r * G::rowHeight;
+        const int y = G::rowTop(r, rows);
         g.setColour(ink);
-        g.setFont(font(13.0f));
-        g.drawText(rowNames[r], 4, y, G::plotLeft - 10, G::rowHeight, juce::Justification::centredRight);
+        g.setFont(font(rowHeight > 20 ? 13.0f : 11.0f));
+        g.drawText(rowNames[r], 4, y, G::plotLeft - 10, rowHeight, juce::Justification::centredRight);
+        if (std::find(groupStarts.begin(), groupStarts.end(), r) != groupStarts.end())
+        {
+            g.setColour(inkSoft);
+            g.drawHorizontalLine(y, 4.0f, (float) (G::plotLeft + G::plotWidth));
+        }
         const float* data = response.getReadPointer(r);
         for (int c = 0; c < G::plotWidth; ++c)
         {
@@ -64,12 +73,12 @@ juce::Image drawEchogram(const juce::AudioBuffer<float>& response, double sample
             const double db = peak > 0.0f ? 20.0 * std::log10(peak) : G::floorDb;
             const float level = (float) ((juce::jmax(db, G::floorDb) - G::floorDb) / -G::floorDb);
             g.setColour(heat(level));
-            g.fillRect(G::plotLeft + c, y + 2, 1, G::rowHeight - 4);
+            g.fillRect(G::plotLeft + c, y + gap, 1, rowHeight - 2 * gap);
         }
     }
 
     // Time axis: tick lines between the rows, labels below.
-    const int axisY = G::top + rows * G::rowHeight;
+    const int axisY = G::rowTop(rows, rows);
     const double step = tickStep(span);
     g.setFont(font(12.0f));
     for (double t = 0.0; t <= span + 1e-9; t += step)

@@ -17,12 +17,16 @@ struct EchogramGeometry
     static constexpr int plotLeft = 64;
     static constexpr int plotWidth = 1000;
     static constexpr int top = 28;
-    static constexpr int rowHeight = 36;
     static constexpr int bottom = 34;
     static constexpr double floorDb = -90.0;
+    // Rows of a big field (25 to 64 channels) are half as tall, so that a
+    // 7th-order echogram stays about a screen high.
+    static constexpr int manyRows = 16;
 
     static int width() { return plotLeft + plotWidth + 16; }
-    static int height(int rows) { return top + rows * rowHeight + bottom; }
+    static int rowHeight(int rows) { return rows > manyRows ? 18 : 36; }
+    static int height(int rows) { return top + rows * rowHeight(rows) + bottom; }
+    static int rowTop(int row, int rows) { return top + row * rowHeight(rows); }
     // Column of the plot (0..plotWidth-1) that holds time `t` of a span.
     static int columnOf(double seconds, double spanSeconds)
     {
@@ -33,9 +37,11 @@ struct EchogramGeometry
 
 // Each row's brightness is the peak level in dB of its column's time slice,
 // from black at -90 dBFS to white at 0 dBFS. `rowNames` label the rows;
-// `response` holds one channel per row and spans `spanSeconds`.
+// `response` holds one channel per row and spans `spanSeconds`. A rule is
+// drawn above each row listed in `groupStarts` (a field's orders).
 juce::Image drawEchogram(const juce::AudioBuffer<float>& response, double sampleRate,
-                         const juce::StringArray& rowNames, const juce::String& title);
+                         const juce::StringArray& rowNames, const juce::String& title,
+                         const std::vector<int>& groupStarts = {});
 
 struct Speaker
 {

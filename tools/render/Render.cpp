@@ -68,7 +68,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadConfigured(const RenderSettings& 
     auto plugin = orvane::host::loadBundle(settings.bundle, settings.rate, settings.block, error);
     if (plugin == nullptr)
         fail("cannot load the plug-in: " + error, hostError);
-    if (! orvane::host::setLayout(*plugin, settings.layout->name))
+    // Offered as a host offers a track's channels: the same set on the main
+    // input and output (for a field, the VST3 ACN arrangement of its order).
+    juce::AudioProcessor::BusesLayout buses;
+    buses.inputBuses.add(settings.layout->busChannelSet());
+    buses.outputBuses.add(settings.layout->busChannelSet());
+    if (! plugin->setBusesLayout(buses))
         fail("the plug-in refused layout " + settings.layout->name, hostError);
     plugin->setRateAndBufferSizeDetails(settings.rate, settings.block);
     if (state != nullptr)

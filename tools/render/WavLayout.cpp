@@ -1,8 +1,10 @@
 #include "WavLayout.h"
 
+#include <AmbisonicEncoder.h>
 #include <Layouts.h>
 
-#include <array>
+#include <cmath>
+#include <numeric>
 
 namespace orvane::render
 {
@@ -15,7 +17,15 @@ enum : juce::uint32
     SL = 0x200, SR = 0x400, TFL = 0x1000, TFR = 0x4000, TBL = 0x8000, TBR = 0x20000
 };
 
-const std::array<WavLayout, 6>& table()
+WavLayout field(int order)
+{
+    const int channels = orvane::ambisonicChannelsOf(order);
+    std::vector<int> acnOrder((size_t) channels);
+    std::iota(acnOrder.begin(), acnOrder.end(), 0);
+    return { "ambix" + juce::String(order), orvane::ambisonicLayout(order), channels, std::move(acnOrder), 0 };
+}
+
+const std::vector<WavLayout>& table()
 {
     // Buffer orders (the engine's channel names):
     //   5.1    L R C LFE Ls Rs                     -> FL FR FC LFE BL BR
@@ -23,7 +33,7 @@ const std::array<WavLayout, 6>& table()
     //   7.1.2  ... Lrs Rrs Lts Rts                 -> 7.1, then TFL=Lts TFR=Rts (WAV has no top-side bits)
     //   7.1.4  L R C LFE Lss Rss Ltf Rtf Ltr Rtr Lrs Rrs
     //                                              -> 7.1, then TFL TFR TBL TBR
-    static const std::array<WavLayout, 6> layouts {
+    static const std::vector<WavLayout> layouts {
         WavLayout { "mono", orvane::mono, 1, { 0 }, 0 },
         WavLayout { "stereo", orvane::stereo, 2, { 0, 1 }, 0 },
         WavLayout { "5.1", orvane::surround51, 6, { 0, 1, 2, 3, 4, 5 }, FL | FR | FC | LF | BL | BR },
@@ -32,15 +42,57 @@ const std::array<WavLayout, 6>& table()
                     FL | FR | FC | LF | BL | BR | SL | SR | TFL | TFR },
         WavLayout { "7.1.4", orvane::surround714, 12, { 0, 1, 2, 3, 10, 11, 4, 5, 6, 7, 8, 9 },
                     FL | FR | FC | LF | BL | BR | SL | SR | TFL | TFR | TBL | TBR },
+        field(1), field(2), field(3), field(4), field(5), field(6), field(7),
     };
     return layouts;
 }
+
+// Adds `gain` times the source channel, encoded at a direction of the
+// plug-in's own (azimuth negative to the left), to every channel of a field.
+void addEncoded(juce::AudioBuffer<float>& field, int order, const juce::AudioBuffer<float>& source, int channel,
+                float azimuthDegrees, float gain)
+{
+    float gains[orvane::maxAmbisonicChannels] {};
+    orvane::encodeAmbisonic(order, azimuthDegrees, 0.0, gains);
+    for (int acn = 0; acn < field.getNumChannels(); ++acn)
+        field.addFrom(acn, 0, source, channel, 0, source.getNumSamples(), gain * gains[acn]);
+}
 } // namespace
+
+int WavLayout::ambisonicOrder() const { return orvane::ambisonicOrder(kind); }
+
+juce::AudioChannelSet WavLayout::busChannelSet() const
+{
+    if (ambisonicOrder() > 0)
+        return juce::AudioChannelSet::ambisonic(ambisonicOrder());
+    switch (kind)
+    {
+        case orvane::mono: return juce::AudioChannelSet::mono();
+        case orvane::stereo: return juce::AudioChannelSet::stereo();
+        case orvane::surround51: return juce::AudioChannelSet::create5point1();
+        case orvane::surround71: return juce::AudioChannelSet::create7point1();
+        case orvane::surround712: return juce::AudioChannelSet::create7point1point2();
+        default: return juce::AudioChannelSet::create7point1point4();
+    }
+}
+
+juce::String WavLayout::describe() const
+{
+    if (ambisonicOrder() == 0)
+        return name;
+    return name + " (AmbiX order " + juce::String(ambisonicOrder()) + ", " + juce::String(numChannels)
+           + " channels ACN/SN3D)";
+}
 
 juce::AudioChannelSet WavLayout::writerChannelSet() const
 {
+    // A field's channels are no speakers: the writer is given them as
+    // discrete channels, which it writes without a mask (Outputs.cpp then
+    // marks the file as extensible).
     if (channelMask == 0)
-        return numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        return numChannels == 1   ? juce::AudioChannelSet::mono()
+               : numChannels == 2 ? juce::AudioChannelSet::stereo()
+                                  : juce::AudioChannelSet::discreteChannels(numChannels);
     // The framework's WAV writer sets mask bit (type - 1) for each channel type.
     juce::AudioChannelSet set;
     for (int bit = 0; bit < 32; ++bit)
@@ -96,10 +148,18 @@ bool upmixToLayout(const juce::AudioBuffer<float>& source, const WavLayout& layo
 
     out.setSize(layout.numChannels, n);
     out.clear();
+    const int order = layout.ambisonicOrder();
     if (inChannels == layout.numChannels)
     {
         for (int w = 0; w < inChannels; ++w)
             out.copyFrom(layout.bufferIndexOfWavChannel[(size_t) w], 0, source, w, 0, n);
+    }
+    else if (order > 0 && inChannels == 1)
+        addEncoded(out, order, source, 0, 0.0f, 1.0f);
+    else if (order > 0) // stereo into a field: the pair's speakers, each at its full level
+    {
+        addEncoded(out, order, source, 0, -30.0f, 1.0f);
+        addEncoded(out, order, source, 1, 30.0f, 1.0f);
     }
     else if (layout.numChannels == 1) // stereo into mono
     {

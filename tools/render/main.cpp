@@ -62,7 +62,7 @@ int run(const juce::StringArray& args)
     wav.commit();
     plugin->releaseResources();
 
-    const auto title = layout.name + " | " + juce::String(rate, 0) + " Hz | " + modeName + " | " + presetName + listening;
+    const auto title = layout.describe() + " | " + juce::String(rate, 0) + " Hz | " + modeName + " | " + presetName + listening;
     if (wantEchogram)
     {
         if (! outputIsResponse)
@@ -72,7 +72,7 @@ int run(const juce::StringArray& args)
     if (files.topview != juce::File())
         writePicture(drawTopView(describeTopView(*plugin, layout, "top view | " + title)), files.topview);
 
-    std::cout << layout.name << " | " << rate << " Hz | mode " << modeName << " | preset " << presetName << listening << " | "
+    std::cout << layout.describe() << " | " << rate << " Hz | mode " << modeName << " | preset " << presetName << listening << " | "
               << input.source->describe() << " | " << juce::String((double) wav.count / rate, 2) << " s -> "
               << files.wav.getFullPathName() << " | " << wav.levels() << std::endl;
     return 0;
