@@ -42,7 +42,14 @@ void ChannelControls::layOut()
 //==============================================================================
 juce::String ZellwinOrvaneTavrineEditor::channelPageSummaryText() const
 {
-    return "selected channel  " + juce::String(orvane::channelName(snapshot.layoutKind, selectedChannel));
+    return "selected channel  " + juce::String(orvane::channelName(snapshot.speakerKind(), selectedChannel));
+}
+
+// The channel voices of an Ambisonics field play on speakers no room has:
+// the set is named as virtual.
+juce::String ZellwinOrvaneTavrineEditor::channelSetText() const
+{
+    return orvane::isAmbisonic(snapshot.layoutKind) ? "virtual 7.1.4 channel set" : "7.1.4 channel set";
 }
 
 void ZellwinOrvaneTavrineEditor::paintChannelPage(juce::Graphics& g) const
@@ -62,10 +69,10 @@ void ZellwinOrvaneTavrineEditor::paintChannelPage(juce::Graphics& g) const
     }
     else
     {
-        zwui::drawCaption(g, "7.1.4 channel set", { 262, 128, 300, 14 }, left, zwui::palette::inkSoft, 11.5f);
+        zwui::drawCaption(g, channelSetText(), { 262, 128, 300, 14 }, left, zwui::palette::inkSoft, 11.5f);
     }
 
-    const int rows = juce::jmin(snapshot.numChannels, ParamIds::numChannels);
+    const int rows = snapshot.speakerCount();
     for (int i = 0; i < rows; ++i)
     {
         const auto row = channelRowBounds(i);
@@ -82,7 +89,7 @@ void ZellwinOrvaneTavrineEditor::paintChannelPage(juce::Graphics& g) const
 
         g.setColour(ink);
         g.setFont(zwui::figureFont(12.0f, selected));
-        g.drawText(orvane::channelName(snapshot.layoutKind, i), x + 4, y, w - 4, h, left, true);
+        g.drawText(orvane::channelName(snapshot.speakerKind(), i), x + 4, y, w - 4, h, left, true);
 
         const float time = raw(id(i, F::Time));
         const float feedback = raw(id(i, F::Feedback));

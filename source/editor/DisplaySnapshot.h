@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DisplayState.h"
+#include "Layouts.h"
 
 #include <algorithm>
 
@@ -17,6 +18,17 @@ struct DisplaySnapshot
     bool wallSnapActive = false;
     float roomSizeMetres = 12.0f;
     float tapTimesMs[orvane::numTaps] {};
+
+    // The layout the channel voices play on and how many there are: the
+    // track's own speakers, or on an Ambisonics field the twelve of its
+    // virtual 7.1.4 set, however many channels the field has.
+    int speakerKind() const noexcept { return orvane::speakerLayout(layoutKind); }
+    int speakerCount() const noexcept
+    {
+        if (orvane::isAmbisonic(layoutKind))
+            return orvane::channelCount(orvane::surround714);
+        return std::clamp(numChannels, 1, orvane::maxChannels);
+    }
 
     // For the top view: each speaker's echo level and where the voices of the
     // playing mode are (see EngineDisplay).

@@ -14,7 +14,7 @@ zwui::Product product()
     p.textColour = zwui::palette::paper;
     p.titleLine1 = "Orvane";
     p.titleLine2 = "Tavrine";
-    p.subtitle = "Multichannel " + readouts::dot() + " 7.1.4";
+    p.subtitle = readouts::subtitle(orvane::stereo);
     p.icon = &ZellwinOrvaneTavrineEditor::drawBrandIcon;
     return p;
 }
@@ -307,10 +307,12 @@ void ZellwinOrvaneTavrineEditor::readLayout()
 {
     snapshot.numChannels = juce::jmax(1, audioProcessor.outputChannelCount());
     snapshot.layoutKind = audioProcessor.currentLayoutKind();
+    brandPanel.setSubtitle(readouts::subtitle(snapshot.layoutKind));
     updateHeadphonesToggle();
 }
 
-// Only a stereo track renders for headphones; on any other layout the choice
+// Only a stereo track renders for headphones; on any other layout (an
+// Ambisonics field among them, which leaves decoding to the host) the choice
 // is kept but has no effect, so the switch says so by being greyed out.
 void ZellwinOrvaneTavrineEditor::updateHeadphonesToggle()
 {
@@ -428,7 +430,7 @@ void ZellwinOrvaneTavrineEditor::mouseDown(const juce::MouseEvent& e)
     const auto point = e.getPosition();
     if (page == channelsPage)
     {
-        const int n = juce::jmin(snapshot.numChannels, ParamIds::numChannels);
+        const int n = snapshot.speakerCount();
         for (int i = 0; i < n; ++i)
             if (channelRowBounds(i).contains(point))
             {

@@ -57,6 +57,7 @@ public:
     juce::String countsText() const;     // empty in the compact size
     juce::String footerFormatText() const;
     juce::String channelPageSummaryText() const;
+    juce::String channelSetText() const; // the compact channel page's caption
     juce::String particleSummaryText() const;
 
     int getPage() const noexcept { return page; }

@@ -100,10 +100,35 @@ juce::String countsLine(int numChannels)
     return "16 taps" + sep + "100 particles" + sep + juce::String(numChannels) + " channels";
 }
 
-juce::String footerFormat(double sampleRate, int numChannels)
+juce::String ordinal(int n)
+{
+    const int lastTwo = n % 100;
+    const int last = lastTwo % 10;
+    const bool teen = lastTwo >= 11 && lastTwo <= 13;
+    const char* suffix = teen ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+    return juce::String(n) + suffix;
+}
+
+juce::String formatName(int layoutKind)
+{
+    if (orvane::isAmbisonic(layoutKind))
+        return "Ambisonics, " + ordinal(orvane::ambisonicOrder(layoutKind)) + " order";
+    return "7.1.4";
+}
+
+// A field's name alone: with "Multichannel" before it the line would run
+// past the brand panel's rule.
+juce::String subtitle(int layoutKind)
+{
+    if (orvane::isAmbisonic(layoutKind))
+        return formatName(layoutKind);
+    return "Multichannel " + dot() + " " + formatName(layoutKind);
+}
+
+juce::String footerFormat(int layoutKind, double sampleRate, int numChannels)
 {
     const auto sep = "  " + dot() + "  ";
-    return "7.1.4" + sep + juce::String(sampleRate / 1000.0, 1) + " kHz" + sep + juce::String(numChannels) + " ch";
+    return formatName(layoutKind) + sep + juce::String(sampleRate / 1000.0, 1) + " kHz" + sep + juce::String(numChannels) + " ch";
 }
 
 juce::String footerHint()
@@ -145,7 +170,7 @@ juce::String ZellwinOrvaneTavrineEditor::readoutText() const
     else
     {
         const int c = selectedChannel;
-        r.subject = orvane::channelName(snapshot.layoutKind, c);
+        r.subject = orvane::channelName(snapshot.speakerKind(), c);
         r.division = (int) raw(channelId(c, ChannelField::Division));
         timing = (int) raw(channelId(c, ChannelField::Timing));
         r.timeMs = raw(channelId(c, ChannelField::Time));
@@ -169,12 +194,15 @@ juce::String ZellwinOrvaneTavrineEditor::mixStatusText() const
 
 juce::String ZellwinOrvaneTavrineEditor::countsText() const
 {
-    return detail ? readouts::countsLine(snapshot.numChannels) : juce::String();
+    // The channel voices are counted: on an Ambisonics field, the twelve of
+    // its virtual set rather than the field's own channels.
+    const int channels = orvane::isAmbisonic(snapshot.layoutKind) ? snapshot.speakerCount() : snapshot.numChannels;
+    return detail ? readouts::countsLine(channels) : juce::String();
 }
 
 juce::String ZellwinOrvaneTavrineEditor::footerFormatText() const
 {
-    return readouts::footerFormat(snapshot.sampleRate, snapshot.numChannels);
+    return readouts::footerFormat(snapshot.layoutKind, snapshot.sampleRate, snapshot.numChannels);
 }
 
 void ZellwinOrvaneTavrineEditor::paintReadoutLines(juce::Graphics& g) const

@@ -46,7 +46,16 @@ juce::String wallSnapLine(double roomSizeMetres);
 juce::String killSentence();
 juce::String wetLine(float wetPercent);
 juce::String countsLine(int numChannels);
-juce::String footerFormat(double sampleRate, int numChannels);
+
+// "1st", "2nd", "3rd", "4th", ... "11th", "21st", for n from 1.
+juce::String ordinal(int n);
+// The format the window names in its footer and brand panel: "7.1.4", the
+// widest bed the echoes are placed on, for every speaker layout; an
+// Ambisonics field by its order ("Ambisonics, 3rd order"), since it has no
+// bed of its own.
+juce::String formatName(int layoutKind);
+juce::String subtitle(int layoutKind);
+juce::String footerFormat(int layoutKind, double sampleRate, int numChannels);
 juce::String footerHint();
 juce::String brand();
 } // namespace readouts

@@ -48,10 +48,9 @@ void paintRings(juce::Graphics& g, juce::Point<float> c, float r)
 
 void paintEchoGlows(juce::Graphics& g, juce::Point<float> c, float r, const DisplaySnapshot& s, juce::Colour accent)
 {
-    const int speakers = juce::jlimit(1, orvane::maxChannels, s.numChannels);
-    for (int i = 0; i < speakers; ++i)
+    for (int i = 0; i < s.speakerCount(); ++i)
     {
-        const auto speaker = orvane::speakerPosition(s.layoutKind, i);
+        const auto speaker = orvane::speakerPosition(s.speakerKind(), i);
         const float level = meterLevel(s.wetPeakDb[i]);
         if (! speaker.positional || level <= 0.0f)
             continue;
@@ -59,7 +58,8 @@ void paintEchoGlows(juce::Graphics& g, juce::Point<float> c, float r, const Disp
         const float radius = 5.0f + 9.0f * level;
         // A light halo with a firm ring whose size reads as the level. On
         // headphones the stereo pair's levels light the virtual front left
-        // and right, which stand where the pair would.
+        // and right, which stand where the pair would; on an Ambisonics
+        // field each channel voice lights its virtual speaker.
         g.setColour(accent.withAlpha(0.08f + 0.22f * level));
         g.fillEllipse(p.x - radius, p.y - radius, 2.0f * radius, 2.0f * radius);
         g.setColour(accent.withAlpha(0.55f + 0.45f * level));
@@ -107,8 +107,7 @@ void paintLabels(juce::Graphics& g, const SpeakerLabels& labels)
 
 void paintSpeakers(juce::Graphics& g, juce::Point<float> c, float r, const DisplaySnapshot& s, SpeakerLabels& labels)
 {
-    const int speakers = juce::jlimit(1, orvane::maxChannels, s.numChannels);
-    for (int i = 0; i < speakers; ++i)
+    for (int i = 0; i < s.speakerCount(); ++i)
     {
         const auto speaker = orvane::speakerPosition(s.layoutKind, i);
         const auto name = orvane::channelName(s.layoutKind, i);
@@ -128,8 +127,9 @@ void paintSpeakers(juce::Graphics& g, juce::Point<float> c, float r, const Displ
     }
 }
 
-// The speakers a headphone track is rendered through: hollow and faint,
-// since none of them stands in the room. The LFE is left out; it has no
+// The speakers a headphone track is rendered through, or an Ambisonics
+// field's channel voices play on: hollow and faint, since none of them
+// stands in the room. The LFE is left out; it has no
 // direction and the head stands where its mark would.
 void paintVirtualSpeakers(juce::Graphics& g, juce::Point<float> c, float r, SpeakerLabels& labels)
 {
@@ -146,6 +146,51 @@ void paintVirtualSpeakers(juce::Graphics& g, juce::Point<float> c, float r, Spea
         g.drawEllipse(p.x - 3.5f, p.y - 3.5f, 7.0f, 7.0f, 1.0f);
         labels.add(orvane::channelName(layout, i), p, zwui::palette::inkSoft.withAlpha(0.6f));
     }
+}
+
+juce::Rectangle<float> circle(juce::Point<float> c, float radius) noexcept
+{
+    return { c.x - radius, c.y - radius, 2.0f * radius, 2.0f * radius };
+}
+
+// An Ambisonics field has no speakers to show, only directions: its guide
+// is faint, so the echoes stay what the eye finds. The horizon is the ring
+// voices at ear level stand on, ticked every 30 degrees and longer every
+// 90, with the front marked since no centre speaker shows it. The dashed
+// rings are where sources 30 and 60 degrees up land (higher is drawn nearer
+// the listener), the cross the zenith above the listener's head.
+void paintFieldGuide(juce::Graphics& g, juce::Point<float> c, float r)
+{
+    const float horizon = r * voiceRing;
+    g.setColour(zwui::palette::rule);
+    g.drawEllipse(circle(c, r), 1.0f);
+
+    g.setColour(zwui::palette::inkSoft.withAlpha(0.55f));
+    g.drawEllipse(circle(c, horizon), 1.0f);
+    for (int azimuth = -150; azimuth <= 180; azimuth += 30)
+    {
+        const float length = azimuth % 90 == 0 ? 8.0f : 4.0f;
+        const auto from = onPlan(c, (float) azimuth, 0.0f, horizon);
+        const auto to = onPlan(c, (float) azimuth, 0.0f, horizon + length);
+        g.drawLine(from.x, from.y, to.x, to.y, 1.0f);
+    }
+    const auto tip = onPlan(c, 0.0f, 0.0f, horizon + 15.0f);
+    juce::Path front;
+    front.addTriangle(tip.x, tip.y, tip.x - 3.5f, tip.y + 5.0f, tip.x + 3.5f, tip.y + 5.0f);
+    g.fillPath(front);
+
+    g.setColour(zwui::palette::rule);
+    const float dashes[] { 3.0f, 3.0f };
+    for (const float elevation : { 30.0f, 60.0f })
+    {
+        juce::Path ring;
+        ring.addEllipse(circle(c, horizon * heightPull(elevation)));
+        juce::Path dashed;
+        juce::PathStrokeType(1.0f).createDashedStroke(dashed, ring, dashes, 2);
+        g.fillPath(dashed);
+    }
+    g.drawLine(c.x - 4.0f, c.y, c.x + 4.0f, c.y, 1.0f);
+    g.drawLine(c.x, c.y - 4.0f, c.x, c.y + 4.0f, 1.0f);
 }
 
 // Seen from above: ears either side and the nose towards azimuth 0.
@@ -258,16 +303,35 @@ juce::Rectangle<float> paintedArea(juce::Rectangle<float> area) noexcept
     return area.withTop(area.getY() - 3.0f).expanded(2.0f);
 }
 
+juce::String caption(const TopViewScene& scene)
+{
+    const auto kind = scene.snapshot != nullptr ? scene.snapshot->layoutKind : orvane::stereo;
+    const auto view = "top view  " + readouts::dot() + "  ";
+    if (scene.headphones)
+        return view + "headphones, virtual 7.1.4";
+    if (orvane::isAmbisonic(kind))
+    {
+        // The channel page draws the virtual set its voices play on.
+        const auto speakers = scene.page == channelsPage ? ", virtual 7.1.4" : "";
+        return view + readouts::formatName(kind) + speakers;
+    }
+    return "top view";
+}
+
 void paint(juce::Graphics& g, juce::Rectangle<float> area, const TopViewScene& scene)
 {
     jassert(scene.snapshot != nullptr);
     const auto c = area.getCentre();
     const float r = ringRadius(area);
+    const bool field = orvane::isAmbisonic(scene.snapshot->layoutKind);
 
-    paintRings(g, c, r);
-    const juce::String caption = scene.headphones ? "top view  " + readouts::dot() + "  headphones, virtual 7.1.4"
-                                                  : juce::String("top view");
-    zwui::drawCaption(g, caption, { area.getX(), area.getY() - 2.0f, area.getWidth(), 14.0f },
+    // A field's channel page shows the virtual set its voices play on, drawn
+    // as headphones draw theirs; its other pages show directions only.
+    if (field && scene.page != channelsPage)
+        paintFieldGuide(g, c, r);
+    else
+        paintRings(g, c, r);
+    zwui::drawCaption(g, caption(scene), { area.getX(), area.getY() - 2.0f, area.getWidth(), 14.0f },
                       juce::Justification::centredLeft, zwui::palette::inkSoft, 10.5f);
 
     if (scene.page == channelsPage)
@@ -277,6 +341,11 @@ void paint(juce::Graphics& g, juce::Rectangle<float> area, const TopViewScene& s
     {
         paintVirtualSpeakers(g, c, r, labels);
         paintListenerHead(g, c, headRadius(area));
+    }
+    else if (field)
+    {
+        if (scene.page == channelsPage)
+            paintVirtualSpeakers(g, c, r, labels);
     }
     else
     {

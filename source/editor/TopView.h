@@ -5,7 +5,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 // The plan of the listening room: the listener at the centre, the speakers
-// of the layout round a ring, and what the engine is doing in it, live: the
+// of the layout round a ring (on an Ambisonics field, which has none, a
+// guide to directions), and what the engine is doing in it, live: the
 // echo level at each speaker on the channel page, every tap that sounds on
 // the tap page, the particle cloud on the particles page. It draws from a
 // snapshot only, so it needs no window and no processor.
@@ -39,6 +40,10 @@ juce::Point<float> onPlan(juce::Point<float> centre, float azimuthDegrees, float
 // The listener's head drawn on headphones, centred in the area; its nose
 // points ahead, up.
 float headRadius(juce::Rectangle<float> area) noexcept;
+
+// The line over the view: "top view", and what it is seen through when no
+// speakers of the track are drawn (headphones, an Ambisonics field).
+juce::String caption(const TopViewScene&);
 
 // Everything the drawing may touch, for repainting the view alone.
 juce::Rectangle<float> paintedArea(juce::Rectangle<float> area) noexcept;

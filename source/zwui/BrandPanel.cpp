@@ -15,6 +15,14 @@ void BrandPanel::setCompact(bool shouldBeCompact)
     repaint();
 }
 
+void BrandPanel::setSubtitle(const juce::String& subtitle)
+{
+    if (subtitle == product.subtitle)
+        return;
+    product.subtitle = subtitle;
+    repaint();
+}
+
 void BrandPanel::paint(juce::Graphics& g)
 {
     const float w = (float) getWidth();

@@ -26,6 +26,9 @@ public:
     explicit BrandPanel(Product product);
 
     void setCompact(bool compact);
+    // The subtitle may name what the product runs on now (a track's format),
+    // so it can change after the panel is made; repaints only on a change.
+    void setSubtitle(const juce::String& subtitle);
     bool isCompact() const noexcept { return compact; }
     const Product& getProduct() const noexcept { return product; }
 

@@ -1,10 +1,14 @@
 #include "EditorTestSupport.h"
 
+#include "Layouts.h"
+
 namespace edtest
 {
 
 juce::AudioChannelSet channelSetOf(int layoutKind)
 {
+    if (orvane::isAmbisonic(layoutKind))
+        return juce::AudioChannelSet::ambisonic(orvane::ambisonicOrder(layoutKind));
     switch (layoutKind)
     {
         case 0: return juce::AudioChannelSet::mono();
@@ -18,6 +22,8 @@ juce::AudioChannelSet channelSetOf(int layoutKind)
 
 juce::String layoutLabel(int layoutKind)
 {
+    if (orvane::isAmbisonic(layoutKind))
+        return "ambisonics-" + juce::String(orvane::ambisonicOrder(layoutKind));
     const char* names[] { "mono", "stereo", "5.1", "7.1", "7.1.2", "7.1.4" };
     return names[juce::jlimit(0, 5, layoutKind)];
 }

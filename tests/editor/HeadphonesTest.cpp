@@ -84,7 +84,8 @@ TEST_F(EditorTest, TheHeadphonesSwitchSetsOutputAndFollowsTheHost)
 
 TEST_F(EditorTest, TheHeadphonesSwitchIsGreyedAndDeadOffAStereoTrack)
 {
-    for (int layout = 0; layout < 6; ++layout)
+    // Every speaker layout and every Ambisonics order.
+    for (int layout = orvane::mono; layout <= orvane::ambisonic7; ++layout)
     {
         SCOPED_TRACE(edtest::layoutLabel(layout).toStdString());
         makeProcessor(layout);

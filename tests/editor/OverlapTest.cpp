@@ -1,10 +1,11 @@
 // Nothing in the window overprints anything else: in every page, size and
-// layout, with tempo sync, wall snap and the wet kill on and off, and with
-// the output on headphones, every visible control and every text the window
-// draws keeps to its own place and stays inside the window. Texts are
-// measured by their ink.
+// layout (an Ambisonics field among them), with tempo sync, wall snap and
+// the wet kill on and off, and with the output on headphones, every visible
+// control and every text the window draws keeps to its own place and stays
+// inside the window. Texts are measured by their ink.
 #include "EditorTestSupport.h"
 #include "InkRecorder.h"
+#include "Layouts.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -94,6 +95,12 @@ std::vector<Row> table()
             for (bool on : { false, true })
                 for (int page = 0; page < 3; ++page)
                     rows.push_back({ layout, detail, page, on, on, on, true });
+    // A field names its order in the footer and the top view's caption, and
+    // draws a direction guide in place of speakers.
+    for (bool detail : { false, true })
+        for (bool on : { false, true })
+            for (int page = 0; page < 3; ++page)
+                rows.push_back({ orvane::ambisonicLayout(3), detail, page, on, on, on });
     return rows;
 }
 } // namespace
@@ -101,7 +108,7 @@ std::vector<Row> table()
 TEST_F(EditorTest, NothingOverprintsInAnyPageSizeLayoutOrSwitchSetting)
 {
     const auto rows = table();
-    ASSERT_EQ(rows.size(), 180u);
+    ASSERT_EQ(rows.size(), 192u);
     const auto folder = juce::File(EDITOR_PICTURE_DIR).getChildFile("overlap");
     int lastLayout = -1;
     for (const auto& row : rows)
