@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "Layouts.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ juce::Colour over(juce::Colour base, juce::Colour top, int alpha)
 TEST_F(EditorTest, EveryPageInEverySizeIsDrawnAndKept)
 {
     const char* pageNames[] { "channels", "taps", "particles" };
-    for (int layout : { 1, 2, 5 })
+    for (int layout : { 1, 2, 5, int(orvane::ambisonicLayout(3)), int(orvane::ambisonicLayout(1)) })
     {
         makeProcessor(layout);
         setPlain("wallSnap", 1.0f);
