@@ -32,5 +32,8 @@ render_demo rotating-cathedral-7.1.4 "Rotating Cathedral" 7.1.4
 render_demo wide-stereo-echo-stereo "Wide Stereo Echo" stereo
 # The same rotating field on a stereo track, rendered for headphones.
 render_demo rotating-cathedral-headphones "Rotating Cathedral" stereo --set output=Headphones
+# The particle cloud on a 3rd-order Ambisonics track (16 channels, AmbiX),
+# for an AmbiX decoder to play on speakers or headphones.
+render_demo particle-halo-ambix3 "Particle Halo" ambix3
 say "demo written to $DEMO_DIR:"
 ls -1 "$DEMO_DIR" >&2

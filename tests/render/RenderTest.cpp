@@ -491,7 +491,7 @@ TEST_F(RenderTest, AmbisonicsFieldsKeepAcnOrderWithoutASpeakerMask)
             EXPECT_NEAR(wav.samples[(size_t) acn][0], 0.01f * (float) (acn + 1), 1e-5f) << "ACN " << acn;
 
         const auto summary = lastLine(r.out);
-        EXPECT_EQ(summary.rfind(c.layout + " (AmbiX order ", 0), 0u) << summary;
+        EXPECT_EQ(summary.rfind(c.layout + " (AmbiX, order ", 0), 0u) << summary;
         EXPECT_NE(summary.find("ACN " + std::to_string(c.channels - 1) + " peak"), std::string::npos) << summary;
         const auto echogram = juce::ImageFileFormat::loadFrom(file("echo.png"));
         EXPECT_EQ(echogram.getHeight(), G::height(c.channels));
@@ -532,5 +532,43 @@ TEST_F(RenderTest, MonoAndStereoSourcesAreEncodedIntoAField)
         ASSERT_TRUE(wav.ok);
         for (size_t acn = 0; acn < c.wyzxv.size(); ++acn)
             EXPECT_NEAR(wav.samples[acn][0], c.wyzxv[acn], 1e-5f) << "ACN " << acn;
+    }
+}
+
+// The plug-in encodes a tap's echo at the tap's direction, and the file holds
+// it in ACN order: against W, the echo's first channels carry AmbiX's SN3D
+// gains of that direction, with the plug-in's azimuth (negative to the left)
+// turned into AmbiX's (positive to the left).
+TEST_F(RenderTest, TapEchoesOfAFieldAreEncodedAtTheirDirection)
+{
+    const float half = 0.5f, cos30 = std::sqrt(3.0f) / 2.0f, diagonal = std::sqrt(0.5f);
+    struct Case
+    {
+        std::string layout, azimuth, elevation;
+        std::vector<float> yzxv; // ACN 1 to 3 (and 4) over W
+    };
+    const Case cases[] {
+        { "ambix1", "-90", "0", { 1, 0, 0 } },
+        { "ambix3", "30", "0", { -half, 0, cos30, -cos30 * cos30 } }, // V = sqrt(3)/2 sin(2 az)
+        { "ambix7", "0", "45", { 0, diagonal, diagonal, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.layout + " tap at " + c.azimuth + "/" + c.elevation);
+        std::vector<std::string> args { "--layout", c.layout, "--tail", "0.2", "-o", "out.wav",
+                                        "--set", "mode=taps", "--set", "dryWet=100", "--set", "tap1Time=100",
+                                        "--set", "tap1Azimuth=" + c.azimuth, "--set", "tap1Elevation=" + c.elevation };
+        for (int t = 2; t <= 4; ++t)
+            args.insert(args.end(), { "--set", "tap" + std::to_string(t) + "On=Off" });
+        const auto r = run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto wav = readWav(file("out.wav"));
+        ASSERT_TRUE(wav.ok);
+        const size_t echo = peakIndex(wav.samples[0], 0);
+        EXPECT_NEAR((double) echo, 4800.0, 2.0) << "the echo at 100 ms";
+        const float w = wav.samples[0][echo];
+        ASSERT_GT(w, 0.05f);
+        for (size_t acn = 1; acn <= c.yzxv.size(); ++acn)
+            EXPECT_NEAR(wav.samples[acn][echo] / w, c.yzxv[acn - 1], 1e-3f) << "ACN " << acn;
     }
 }

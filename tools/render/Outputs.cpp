@@ -183,6 +183,8 @@ TopView describeTopView(juce::AudioPluginInstance& plugin, const WavLayout& layo
     for (int b = 0; b < orvane::channelCount(speakerKind); ++b)
     {
         const auto s = orvane::speakerPosition(speakerKind, b);
+        if (field && ! s.positional)
+            continue; // the virtual LFE hears nothing of the field
         view.speakers.push_back({ orvane::channelName(speakerKind, b), s.azimuth, s.elevation, s.positional });
     }
     auto text = [&](const juce::String& id) {

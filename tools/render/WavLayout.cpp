@@ -80,8 +80,7 @@ juce::String WavLayout::describe() const
 {
     if (ambisonicOrder() == 0)
         return name;
-    return name + " (AmbiX order " + juce::String(ambisonicOrder()) + ", " + juce::String(numChannels)
-           + " channels ACN/SN3D)";
+    return name + " (AmbiX, order " + juce::String(ambisonicOrder()) + ")";
 }
 
 juce::AudioChannelSet WavLayout::writerChannelSet() const

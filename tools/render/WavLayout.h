@@ -29,7 +29,7 @@ struct WavLayout
     int ambisonicOrder() const;
     // The main buses' channel set a host offers the plug-in for this layout.
     juce::AudioChannelSet busChannelSet() const;
-    // The name, and for a field what it is: "ambix3 (AmbiX order 3, 16 channels ACN/SN3D)".
+    // The name, and for a field what it is: "ambix3 (AmbiX, order 3)".
     juce::String describe() const;
 };
 
