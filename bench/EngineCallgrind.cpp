@@ -1,7 +1,8 @@
 // One fixed engine case run for a fixed number of blocks, for counting
 // instructions under valgrind (scripts/callgrind.sh). Arguments: mode
-// (0 channels, 1 taps, 2 particles, default 2), layout (stereo, 51, 714, or
-// headphones: stereo rendered for headphones; default 714), block size
+// (0 channels, 1 taps, 2 particles, default 2), layout (stereo, 51, 714,
+// headphones: stereo rendered for headphones, or ambix1 .. ambix7: an
+// Ambisonics field of that order; default 714), block size
 // (default 64), blocks (default 200). Prints the number of sample frames
 // processed, and on stderr the instruction set the kernels run with. Same
 // settings as engine_bench.
@@ -20,9 +21,11 @@ int main(int argc, char** argv)
     const int block = argc > 3 ? std::atoi(argv[3]) : 64;
     const int blocks = argc > 4 ? std::atoi(argv[4]) : 200;
     const bool headphones = std::strcmp(layoutName, "headphones") == 0;
-    const auto layout = std::strcmp(layoutName, "stereo") == 0 || headphones ? orvane::stereo
-                        : std::strcmp(layoutName, "51") == 0   ? orvane::surround51
-                                                               : orvane::surround714;
+    const bool field = std::strncmp(layoutName, "ambix", 5) == 0;
+    const auto layout = field ? orvane::ambisonicLayout(std::atoi(layoutName + 5))
+                        : std::strcmp(layoutName, "stereo") == 0 || headphones ? orvane::stereo
+                        : std::strcmp(layoutName, "51") == 0                   ? orvane::surround51
+                                                                               : orvane::surround714;
 
     auto s = bench::engineSettings(mode, 100);
     s.headphones = headphones;

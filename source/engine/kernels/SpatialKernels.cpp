@@ -9,6 +9,7 @@
 #include <hwy/highway.h>
 
 #include "SpatialKernels.h"
+#include "LaneAngles-inl.h"
 
 #include "Motion.h"
 
@@ -42,14 +43,6 @@ HWY_INLINE FloatV splat(float x)
     return hn::Set(Floats(), x);
 }
 
-// x - floor(x): exact for a float, and below 1. A negative x too small to
-// leave 1 rounds to 1 and is held just below it; the sine table read at 1
-// would take its next sample from past the table's end.
-HWY_INLINE FloatV fractionOf(FloatV x)
-{
-    return hn::Min(hn::Sub(x, hn::Floor(x)), splat(0x1.fffffep-1f));
-}
-
 // Degrees to [-180, 180).
 HWY_INLINE FloatV wrap180(FloatV degrees)
 {
@@ -60,18 +53,6 @@ HWY_INLINE FloatV wrap180(FloatV degrees)
     w = hn::IfThenElse(hn::Lt(w, hn::Zero(Floats())), hn::Add(w, turn), w);
     w = hn::IfThenElse(hn::Ge(w, turn), hn::Sub(w, turn), w);
     return hn::Sub(w, splat(180.0f));
-}
-
-// sin(2 pi x) for x in [0, 1), from the table with linear interpolation.
-HWY_INLINE FloatV tableSine(const float* table, FloatV x)
-{
-    const Floats d;
-    const auto q = hn::Mul(x, splat(2048.0f));
-    const auto i = hn::ConvertTo(Ints(), q); // truncates; q >= 0
-    const auto f = hn::Sub(q, hn::ConvertTo(d, i));
-    const auto a = hn::GatherIndex(d, table, i);
-    const auto b = hn::GatherIndex(d, table + 1, i);
-    return mulAdd(hn::Sub(b, a), f, a);
 }
 
 // sin(2 pi (term + coefficient x phase)): the block's part of the argument

@@ -1,7 +1,8 @@
 #pragma once
 
 // The output of an Ambisonics track. The echoes hear the field through the
-// twelve feeds of a virtual 7.1.4 set (see AmbisonicDecoder.h); taps and
+// twelve feeds of a virtual 7.1.4 set (see AmbisonicDecoder.h: from its
+// first and second orders); taps and
 // particles are then encoded at their own directions, each voice's echo
 // through a gain per field channel that ramps across the block as the
 // speaker gains do, and the channel voices at their virtual speakers'
@@ -13,31 +14,38 @@
 #include "FieldKernels.h"
 #include "Layouts.h"
 #include "Realtime.h"
+#include "SpatialKernels.h"
 
 namespace orvane
 {
 
-// The encoding ramps of a bank's voices, row by row: a gain and a step per
-// field channel. Columns past the field's channels stay 0.
+// The encoding ramps of a bank's voices: a gain and a step per field
+// channel and voice, a row per channel across the voices (padded to whole
+// vectors), so the block step aims a vector of voices at a time. Rows past
+// the field's channels stay 0.
 template <int Voices>
 struct FieldRamps
 {
-    alignas(64) float gains[static_cast<unsigned>(Voices)][maxOutputChannels] {};
-    alignas(64) float steps[static_cast<unsigned>(Voices)][maxOutputChannels] {};
+    static constexpr int stride = fieldGainStride;
+    static_assert(paddedVoices(Voices) <= stride, "a row holds every voice");
+    alignas(64) float gains[maxOutputChannels][static_cast<unsigned>(stride)] {};
+    alignas(64) float steps[maxOutputChannels][static_cast<unsigned>(stride)] {};
 
     void silence(int k) noexcept
     {
         for (int c = 0; c < maxOutputChannels; ++c)
-            gains[k][c] = steps[k][c] = 0.0f;
+            gains[c][k] = steps[c][k] = 0.0f;
     }
     void clear() noexcept
     {
-        for (int k = 0; k < Voices; ++k)
-            silence(k);
+        for (int c = 0; c < maxOutputChannels; ++c)
+            for (int k = 0; k < stride; ++k)
+                gains[c][k] = steps[c][k] = 0.0f;
     }
 };
 
-// A bank's ramps as the output walks them: rows maxOutputChannels floats apart.
+// A bank's ramps as the output walks them: channel rows fieldGainStride
+// floats apart.
 struct FieldRampRows
 {
     float* gains;
@@ -84,12 +92,14 @@ private:
     int order = 0;
     int numChannels = 0;
     const FieldKernels* kernels = nullptr;
-    // Field channel c into virtual speaker k: hearGains[c][k].
-    static constexpr int hearStride = 16;
-    alignas(64) float hearGains[maxOutputChannels][hearStride] {};
+    const float* sineTable = nullptr;
+    // Field channel c into virtual speaker k: hearGains[k][c].
+    alignas(64) float hearGains[maxChannels][fieldGainStride] {};
     unsigned char fieldChannels[maxOutputChannels] {};
-    // The virtual speakers encoded at their directions; the LFE is not listed.
-    alignas(64) float speakerGains[maxChannels][maxOutputChannels] {};
+    int heardChannels = 0; // the channels of the order the echoes hear
+    // Virtual speaker k into field channel c: speakerGains[c][k]; the LFE is
+    // not listed.
+    alignas(64) float speakerGains[maxOutputChannels][fieldGainStride] {};
     unsigned char positionalSpeakers[maxChannels] {};
     int numPositional = 0;
 };

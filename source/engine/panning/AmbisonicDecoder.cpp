@@ -39,13 +39,24 @@ void virtualMicrophone(int order, double azimuthDegrees, double elevationDegrees
 VirtualSpeakerFeeds virtualSpeakerFeeds(int order) noexcept
 {
     VirtualSpeakerFeeds feeds;
-    feeds.order = std::clamp(order, 0, maxAmbisonicOrder);
+    feeds.order = hearingOrder(std::clamp(order, 0, maxAmbisonicOrder));
     for (int c = 0; c < channelCount(surround714); ++c)
     {
         const auto speaker = speakerPosition(surround714, c);
         if (speaker.positional)
             virtualMicrophone(feeds.order, speaker.azimuth, speaker.elevation, feeds.gains[c]);
     }
+    // The feeds' power averaged over every direction: an SN3D harmonic of
+    // degree n has a mean square of 1 / (2n + 1) over the sphere.
+    double power = 0.0;
+    for (const auto& row : feeds.gains)
+        for (int n = 0; n <= feeds.order; ++n)
+            for (int acn = n * n; acn < (n + 1) * (n + 1); ++acn)
+                power += (double) row[acn] * row[acn] / (2 * n + 1);
+    const double scale = power > 0.0 ? 1.0 / std::sqrt(power) : 0.0;
+    for (auto& row : feeds.gains)
+        for (auto& g : row)
+            g = (float) (g * scale);
     return feeds;
 }
 

@@ -28,7 +28,23 @@ std::array<std::array<double, orders>, orders> sn3dFactors()
 }
 
 const auto sn3d = sn3dFactors();
+
+std::array<float, orders * orders> singleFactors()
+{
+    std::array<float, orders * orders> table {};
+    for (int n = 0; n < orders; ++n)
+        for (int m = 0; m <= n; ++m)
+            table[(size_t) (n * orders + m)] = (float) sn3d[(size_t) n][(size_t) m];
+    return table;
+}
+
+const auto sn3dSingle = singleFactors();
 } // namespace
+
+const float* sn3dFactorTable() noexcept
+{
+    return sn3dSingle.data();
+}
 
 void encodeAmbisonic(int order, double azimuthDegrees, double elevationDegrees, float* gains) noexcept
 {

@@ -21,6 +21,10 @@ constexpr int maxAmbisonicOrder = 7;
 constexpr int ambisonicChannelsOf(int order) noexcept { return (order + 1) * (order + 1); }
 constexpr int maxAmbisonicChannels = ambisonicChannelsOf(maxAmbisonicOrder);
 
+// sqrt((2 - [m = 0]) (n - m)! / (n + m)!), the SN3D factor of degree n and
+// order m (0 <= m <= n <= 7), at index 8 n + m.
+const float* sn3dFactorTable() noexcept ORVANE_NONBLOCKING;
+
 // Writes the ambisonicChannelsOf(order) gains of the direction into gains;
 // order is clamped to 0..maxAmbisonicOrder. Runs per block, never per sample.
 void encodeAmbisonic(int order, double azimuthDegrees, double elevationDegrees, float* gains) noexcept

@@ -3,6 +3,7 @@
 // own direction (W at the level a mono track gives it), the channel voices
 // at their speakers', and the dry field passes unchanged.
 
+#include "AmbisonicDecoder.h"
 #include "AmbisonicEncoder.h"
 #include "EngineTestHelpers.h"
 #include "Routing.h"
@@ -60,8 +61,21 @@ Direction firstOrderDirection(const AudioBuffer& out, int s)
     return { -std::atan2(y, x) * 180.0 / pi, std::atan2(z, std::hypot(x, y)) * 180.0 / pi };
 }
 
-// A single tap hearing the virtual front left speaker, which a wave from
-// that speaker's direction reaches at exactly its own level.
+// The level at which virtual speaker k hears a wave from its own direction.
+double heardLevel(int order, int k)
+{
+    const auto feeds = virtualSpeakerFeeds(order);
+    const auto speaker = speakerPosition(surround714, k);
+    float wave[maxAmbisonicChannels] {};
+    encodeAmbisonic(order, speaker.azimuth, speaker.elevation, wave);
+    double level = 0.0;
+    for (int c = 0; c < ambisonicChannelsOf(order); ++c)
+        level += static_cast<double>(feeds.gains[k][c]) * wave[c];
+    return level;
+}
+
+// A single tap hearing the virtual front left speaker, and a wave from that
+// speaker's direction.
 EngineSettings tapHearingFrontLeft(double azimuth, double elevation)
 {
     auto s = spatialSettings(1);
@@ -84,7 +98,7 @@ TEST(EngineField, EachTapIsEncodedAtItsOwnDirection)
             float expected[maxAmbisonicChannels] {};
             encodeAmbisonic(order, d.azimuth, d.elevation, expected);
             const double w = out[0][static_cast<std::size_t>(s)];
-            EXPECT_NEAR(w, 1.0, 1e-5) << "W carries the tap at full level";
+            EXPECT_NEAR(w, heardLevel(order, 0), 1e-5) << "W carries the tap at the level it hears";
             for (int c = 1; c < channelCount(kind); ++c)
                 EXPECT_NEAR(out[c][static_cast<std::size_t>(s)] / w, expected[c], 1e-4)
                     << "order " << order << " ACN " << c << " at " << d.azimuth << "/" << d.elevation;
@@ -103,7 +117,7 @@ TEST(EngineField, WCarriesWhatAMonoTrackRenders)
     const auto field = render(ambisonicLayout(3), s, fieldImpulse(ambisonicLayout(3), -30, 0, 1024));
     s.taps[0].routing = routeAll;
     AudioBuffer monoImpulse(1, 1024);
-    monoImpulse[0][0] = 1.0f;
+    monoImpulse[0][0] = static_cast<float>(heardLevel(3, 0));
     const auto monoOut = render(mono, s, monoImpulse);
     for (int i = 400; i < 600; ++i)
         EXPECT_NEAR(field[0][static_cast<std::size_t>(i)], monoOut[0][static_cast<std::size_t>(i)], 2e-6) << i;
@@ -125,7 +139,7 @@ TEST(EngineField, ChannelVoicesSoundFromTheirVirtualSpeakers)
             const LayoutKind kind = ambisonicLayout(order);
             const auto out = render(kind, s, fieldImpulse(kind, speaker.azimuth, speaker.elevation, 8192));
             const auto at = static_cast<std::size_t>(480 + 240 * k);
-            EXPECT_NEAR(out[0][at], 1.0, 1e-5) << "order " << order << " speaker " << k;
+            EXPECT_NEAR(out[0][at], heardLevel(order, k), 1e-5) << "order " << order << " speaker " << k;
             const auto read = firstOrderDirection(out, static_cast<int>(at));
             EXPECT_NEAR(std::remainder(read.azimuth - speaker.azimuth, 360.0), 0.0, 1.0) << order << " " << k;
             EXPECT_NEAR(read.elevation, speaker.elevation, 1.0) << order << " " << k;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -82,38 +83,61 @@ TEST(AmbisonicDecoder, AMicrophoneHearsEveryDirectionByTheBeamOfItsOrder)
     EXPECT_NEAR(first[1], 1.0 / std::sqrt(3.0), 0.003);
 }
 
-// Each speaker of the virtual 7.1.4 set hears a source at its own direction
-// at unit gain and every other speaker's source at less; the LFE hears
-// nothing. At third order a source behind a speaker reaches it 16 dB down
-// (max-rE's back lobe there: 0.161).
-TEST(AmbisonicDecoder, EachVirtualSpeakerHearsItsOwnDirectionMost)
+// Each speaker of the virtual 7.1.4 set hears its own direction most; the
+// LFE hears nothing; every track order is heard through the same
+// second-order beams, so nothing past them is heard. A wave from any
+// direction reaches the feeds with about the power it has (the mean over
+// the sphere exactly), so neither a direction nor the track's order changes
+// how loud the echoes hear it.
+TEST(AmbisonicDecoder, TheVirtualSpeakersHearEveryOrderAndDirectionAlike)
 {
-    for (int order : { 1, 3, 7 })
+    const auto second = virtualSpeakerFeeds(2);
+    for (int order : { 1, 2, 3, 7 })
     {
         const auto feeds = virtualSpeakerFeeds(order);
+        EXPECT_EQ(feeds.order, std::min(order, 2));
         for (int c = 0; c < channelCount(surround714); ++c)
         {
             const auto speaker = speakerPosition(surround714, c);
-            if (! speaker.positional)
+            for (int acn = 0; acn < maxAmbisonicChannels; ++acn)
             {
-                for (float g : feeds.gains[c])
-                    EXPECT_EQ(g, 0.0f) << "the LFE row";
-                continue;
+                const bool heard = speaker.positional && acn < ambisonicChannelsOf(feeds.order);
+                const float expected = ! heard ? 0.0f : order >= 2 ? second.gains[c][acn] : feeds.gains[c][acn];
+                EXPECT_EQ(feeds.gains[c][acn], expected) << "speaker " << c << " ACN " << acn;
             }
-            EXPECT_NEAR(picked(feeds.gains[c], order, speaker.azimuth, speaker.elevation), 1.0, 1e-5);
+            if (! speaker.positional)
+                continue;
+            const double own = picked(feeds.gains[c], order, speaker.azimuth, speaker.elevation);
             for (int other = 0; other < channelCount(surround714); ++other)
             {
                 const auto elsewhere = speakerPosition(surround714, other);
                 if (other != c && elsewhere.positional)
                 {
-                    EXPECT_LT(picked(feeds.gains[c], order, elsewhere.azimuth, elsewhere.elevation), 0.999)
+                    EXPECT_LT(picked(feeds.gains[c], order, elsewhere.azimuth, elsewhere.elevation), own * 0.999)
                         << "speaker " << c << " hears speaker " << other << "'s direction as its own, order " << order;
                 }
             }
-            if (order == 3)
-            {
-                EXPECT_NEAR(picked(feeds.gains[c], order, speaker.azimuth + 180.0, -speaker.elevation), 0.161, 0.001);
-            }
         }
+        // Area-weighted over a grid of the sphere; the extremes over the
+        // upper half, where the speakers are.
+        double weighted = 0.0, area = 0.0, lowest = 1e9, highest = 0.0;
+        for (int elevation = -85; elevation <= 85; elevation += 10)
+            for (int azimuth = -180; azimuth < 180; azimuth += 10)
+            {
+                double power = 0.0;
+                for (const auto& row : feeds.gains)
+                {
+                    const double f = picked(row, order, azimuth, elevation);
+                    power += f * f;
+                }
+                const double weight = std::cos(elevation * pi / 180.0);
+                weighted += power * weight;
+                area += weight;
+                if (elevation > 0)
+                    lowest = std::min(lowest, power), highest = std::max(highest, power);
+            }
+        EXPECT_NEAR(weighted / area, 1.0, 0.01) << "order " << order;
+        EXPECT_GT(10.0 * std::log10(lowest), -0.5) << "order " << order;
+        EXPECT_LT(10.0 * std::log10(highest), 1.6) << "order " << order;
     }
 }
