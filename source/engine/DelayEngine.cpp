@@ -310,7 +310,10 @@ void DelayEngine::runVoicesOnField(int numActive, int n) noexcept
         default: particleBank.run(io, routing, chunkSources); break;
     }
     if (mode == 0)
+    {
+        measureSpeakerEchoes(n);
         field.encodeSpeakers(chunkVoices, chunkWet, n);
+    }
     else
         field.encodeVoices(chunkVoices, placed, chunkWet, n);
 }
@@ -351,6 +354,20 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
     }
 }
 
+// The channel voices' echoes at their virtual speakers, for the meters.
+void DelayEngine::measureSpeakerEchoes(int n) noexcept
+{
+    for (int k = 0; k < maxChannels; ++k)
+    {
+        if (k == lfeIndex(surround714))
+            continue;
+        double peak = speakerWetPeak[k];
+        for (int s = 0; s < n; ++s)
+            peak = std::max(peak, std::abs(static_cast<double>(chunkVoices[k][s])));
+        speakerWetPeak[k] = peak;
+    }
+}
+
 // ---------------------------------------------------------------- end of block
 
 void DelayEngine::updateDisplay(int numActive) noexcept
@@ -358,7 +375,10 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     auto& d = displayValues;
     double loudestWet = 0.0;
     double summedWet = 0.0;
-    // The 37 meters of the block in decibels, in one vector pass.
+    // The 37 meters of the block in decibels, in one vector pass. On a
+    // field the echo meters are the virtual speakers' (the channel voices
+    // sound at them), and the field's echoes all sound in its W.
+    const double* echoes = field.isActive() ? speakerWetPeak : wetPeak;
     constexpr int meters = 3 * maxChannels + 1;
     alignas(64) float peaks[(meters + 15) & ~15] {};
     alignas(64) float decibels[(meters + 15) & ~15];
@@ -366,11 +386,13 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     {
         peaks[c] = meterPeak(inputPeak[c]);
         peaks[maxChannels + c] = meterPeak(outputPeak[c]);
-        peaks[2 * maxChannels + c] = meterPeak(wetPeak[c]);
-        loudestWet = std::max(loudestWet, wetPeak[c]);
+        peaks[2 * maxChannels + c] = meterPeak(echoes[c]);
+        loudestWet = std::max(loudestWet, echoes[c]);
         if (c < numActive)
             summedWet += wetPeak[c];
     }
+    if (field.isActive())
+        summedWet = wetPeak[0];
     peaks[3 * maxChannels] = meterPeak(summedWet);
     kernels->peaksToDb(peaks, decibels, meters, EngineDisplay::silentDb);
     for (int c = 0; c < maxChannels; ++c)
@@ -378,7 +400,7 @@ void DelayEngine::updateDisplay(int numActive) noexcept
         d.inputPeakDb[c] = decibels[c];
         d.outputPeakDb[c] = decibels[maxChannels + c];
         d.wetPeakDb[c] = decibels[2 * maxChannels + c];
-        d.wetShare[c] = loudestWet > 1e-9 ? static_cast<float>(wetPeak[c] * 100.0 / loudestWet) : 0.0f;
+        d.wetShare[c] = loudestWet > 1e-9 ? static_cast<float>(echoes[c] * 100.0 / loudestWet) : 0.0f;
     }
     d.totalWetDb = decibels[3 * maxChannels];
 
@@ -405,6 +427,7 @@ void DelayEngine::clearPeaks() noexcept
     std::fill(std::begin(wetPeak), std::end(wetPeak), 0.0);
     std::fill(std::begin(inputPeak), std::end(inputPeak), 0.0);
     std::fill(std::begin(outputPeak), std::end(outputPeak), 0.0);
+    std::fill(std::begin(speakerWetPeak), std::end(speakerWetPeak), 0.0);
 }
 
 } // namespace orvane

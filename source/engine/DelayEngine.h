@@ -80,6 +80,7 @@ private:
     void processChunk(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
     void runVoicesOnSpeakers(int numActive, int n) noexcept ORVANE_NONBLOCKING;
     void runVoicesOnField(int numActive, int n) noexcept ORVANE_NONBLOCKING;
+    void measureSpeakerEchoes(int n) noexcept ORVANE_NONBLOCKING;
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
 
     // End of block.
@@ -140,6 +141,7 @@ private:
     double wetPeak[maxOutputChannels] {};
     double inputPeak[maxOutputChannels] {};
     double outputPeak[maxOutputChannels] {};
+    double speakerWetPeak[maxChannels] {}; // a field's channel voices, at their virtual speakers
 };
 
 } // namespace orvane

@@ -38,6 +38,13 @@ juce::AudioChannelSet channelSetNamed(const juce::String& layoutName)
     if (name == "7.1") return juce::AudioChannelSet::create7point1();
     if (name == "7.1.2") return juce::AudioChannelSet::create7point1point2();
     if (name == "7.1.4") return juce::AudioChannelSet::create7point1point4();
+    // Ambisonics fields: "ambix1" .. "ambix7".
+    if (name.startsWith("ambix") && name.length() == 6)
+    {
+        const int order = name.getLastCharacter() - '0';
+        if (order >= 1 && order <= 7)
+            return juce::AudioChannelSet::ambisonic(order);
+    }
     return {};
 }
 

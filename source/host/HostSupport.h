@@ -19,8 +19,9 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle(const juce::File& bundle,
 // The plug-in's description, as a host's scan would list it.
 bool describeBundle(const juce::File& bundle, juce::PluginDescription& description, juce::String& error);
 
-// Applies a named layout ("mono", "stereo", "5.1", "7.1", "7.1.2", "7.1.4")
-// to the main buses; false when the layout is unknown or refused.
+// Applies a named layout ("mono", "stereo", "5.1", "7.1", "7.1.2", "7.1.4",
+// or an Ambisonics field "ambix1" .. "ambix7") to the main buses; false when
+// the layout is unknown or refused.
 bool setLayout(juce::AudioPluginInstance& plugin, const juce::String& layoutName);
 
 juce::AudioChannelSet channelSetNamed(const juce::String& layoutName);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace
 {
 const char* const layouts[] = { "mono", "stereo", "5.1", "7.1", "7.1.2", "7.1.4" };
 const char* const modes[] = { "CHANNELS", "TAPS", "PARTICLES" };
+// The soak plays Ambisonics fields too, at their smallest, a middle and the
+// largest order.
+const char* const soakLayouts[] = { "mono", "stereo", "5.1", "7.1", "7.1.2", "7.1.4", "ambix1", "ambix3", "ambix7" };
 
 void randomiseParameters(juce::AudioPluginInstance& plugin, juce::Random& random)
 {
@@ -284,17 +288,17 @@ namespace
 struct SoakCase
 {
     int mode;   // index into modes, as the Mode parameter counts them
-    int layout; // index into layouts
+    int layout; // index into soakLayouts
 };
 
 // Test listings and failures name the case ("TAPS in 7.1.4").
-void PrintTo(const SoakCase& c, std::ostream* os) { *os << modes[c.mode] << " in " << layouts[c.layout]; }
+void PrintTo(const SoakCase& c, std::ostream* os) { *os << modes[c.mode] << " in " << soakLayouts[c.layout]; }
 
 std::vector<SoakCase> everyModeAndLayout()
 {
     std::vector<SoakCase> cases;
     for (int mode = 0; mode < 3; ++mode)
-        for (int layout = 0; layout < 6; ++layout)
+        for (int layout = 0; layout < static_cast<int>(std::size(soakLayouts)); ++layout)
             cases.push_back({ mode, layout });
     return cases;
 }
@@ -307,7 +311,7 @@ class HostileSoak : public HostedPlugin, public ::testing::WithParamInterface<So
 TEST_P(HostileSoak, RandomParametersEveryBlockStayFiniteAndBounded)
 {
     const int mode = GetParam().mode;
-    const char* layout = layouts[GetParam().layout];
+    const char* layout = soakLayouts[GetParam().layout];
     double seconds = 20.0;
     if (const char* soak = std::getenv("ORVANE_SOAK"))
         seconds = std::atof(soak) <= 1.0 ? 600.0 : std::atof(soak);
@@ -365,6 +369,6 @@ TEST_P(HostileSoak, RandomParametersEveryBlockStayFiniteAndBounded)
 INSTANTIATE_TEST_SUITE_P(EveryModeAndLayout, HostileSoak, ::testing::ValuesIn(everyModeAndLayout()),
                          [](const ::testing::TestParamInfo<SoakCase>& soak) {
                              return std::string(modes[soak.param.mode]) + "_"
-                                    + juce::String(layouts[soak.param.layout]).replaceCharacter('.', '_').toStdString();
+                                    + juce::String(soakLayouts[soak.param.layout]).replaceCharacter('.', '_').toStdString();
                          });
 

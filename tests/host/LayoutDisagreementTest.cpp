@@ -194,6 +194,33 @@ TEST_F(HostedPlugin, ALayoutChangedWhileInactiveIsProcessedOnlyOnceActivatedAgai
     EXPECT_TRUE(processed(buffers[1], 1));
 }
 
+// A host with Ambisonics tracks arranges them as the SDK's ACN arrangements:
+// every order is accepted, input equal to output; one that differs leaves
+// the layout as it was, as for speakers; and all 64 channels of the 7th
+// order are processed.
+TEST_F(HostedPlugin, EveryAmbisonicsOrderIsAcceptedAsTheSdkArrangesIt)
+{
+    using namespace Vst::SpeakerArr;
+    DirectHost host(*plugin);
+    ASSERT_TRUE(host.valid());
+    for (const auto field : { kAmbi1stOrderACN, kAmbi2cdOrderACN, kAmbi3rdOrderACN, kAmbi4thOrderACN, kAmbi5thOrderACN,
+                              kAmbi6thOrderACN, kAmbi7thOrderACN })
+    {
+        EXPECT_EQ(host.offer(field, field), kResultTrue) << std::hex << field;
+        EXPECT_EQ(host.arrangement(Vst::kInput), field);
+        EXPECT_EQ(host.arrangement(Vst::kOutput), field);
+    }
+    EXPECT_EQ(host.offer(kAmbi1stOrderACN, kAmbi3rdOrderACN), kResultFalse);
+    EXPECT_EQ(host.offer(kAmbi1stOrderACN, k31Cine), kResultFalse) << "four channels, not a field";
+    EXPECT_EQ(host.arrangement(Vst::kOutput), kAmbi7thOrderACN);
+
+    host.start();
+    auto buffers = impulses(64);
+    host.process(buffers, buffers);
+    for (std::size_t ch = 0; ch < buffers.size(); ++ch)
+        EXPECT_NEAR(buffers[ch][0], 0.65f, 1e-6f) << "channel " << ch << " plays the dry mix";
+}
+
 TEST_F(HostedPlugin, BlocksWithOtherChannelCountsThanTheLayoutAreNeverSilenced)
 {
     enum Expect

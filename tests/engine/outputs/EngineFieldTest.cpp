@@ -179,3 +179,23 @@ TEST(EngineField, DryFieldPassesUnchangedAndEveryModeStaysFinite)
             EXPECT_GT(energy, 0.0);
         }
 }
+
+TEST(EngineField, EchoMetersAreTheVirtualSpeakersOnTheChannelsPage)
+{
+    // Only the left side surround's channel voice plays.
+    auto s = spatialSettings(0);
+    for (auto& ch : s.channels)
+        ch.active = false;
+    const int lss = channelOf(surround714, "Lss");
+    s.channels[lss].active = true;
+    DelayEngine engine;
+    prepareWith(engine, rate, ambisonicLayout(3), s);
+    const auto speaker = speakerPosition(surround714, lss);
+    auto buffer = fieldImpulse(ambisonicLayout(3), speaker.azimuth, speaker.elevation, 1024);
+    processAll(engine, buffer, 1024);
+    const EngineDisplay& d = engine.display();
+    for (int k = 0; k < maxChannels; ++k)
+        EXPECT_EQ(d.wetShare[k], k == lss ? 100.0f : 0.0f) << k;
+    EXPECT_NEAR(d.wetPeakDb[lss], 20.0 * std::log10(heardLevel(3, lss)), 0.01);
+    EXPECT_NEAR(d.totalWetDb, d.wetPeakDb[lss], 0.01) << "all of it in W, at the voice's level";
+}
