@@ -46,6 +46,14 @@ struct ChunkIo
     {
         return { gains, steps, channels, count, &wet[0][0], chunkStorage };
     }
+    // A voice that mixes into a row of its own starts the chunk on a silent
+    // one; nothing to do otherwise.
+    void clearOwnRow(int k) const noexcept
+    {
+        if (ownRows != nullptr)
+            for (int s = 0; s < n; ++s)
+                wet[k][s] = 0.0f;
+    }
     // Where panned voice k mixes: through its speaker ramps (the channels
     // it reaches), or into a row of its own.
     VoiceRamps rampsOf(int k, float* gains, const float* steps, const unsigned char* channels, int count) const noexcept

@@ -296,7 +296,8 @@ void DelayEngine::runVoicesOnField(int numActive, int n) noexcept
 
     const int mode = playingMode();
     const FieldVoices placed = mode == 1 ? tapBank.fieldVoices() : particleBank.fieldVoices();
-    if (mode != 0)
+    // Taps mix into their rows; the particles see to their own.
+    if (mode == 1)
         for (int i = 0; i < placed.count; ++i)
             std::fill(chunkVoices[placed.voices[i]], chunkVoices[placed.voices[i]] + n, 0.0f);
 

@@ -44,6 +44,7 @@ private:
     void runPerSample(const ChunkIo& io, const RoutingSources& routing) noexcept ORVANE_NONBLOCKING;
     using SettledRead = KeptReads<maxParticles>::Read;
     bool settledRead(int k, int writeIndex, SettledRead& read, bool dopplerFree) noexcept ORVANE_NONBLOCKING;
+    void mixIntoOwnRows(const ChunkIo& io, int writeIndex) noexcept ORVANE_NONBLOCKING;
     void renderAndMix(int k, int writeIndex, const ChunkIo& io, const VoiceRamps& ramps) noexcept ORVANE_NONBLOCKING;
     const float* crossfadeReads(int k, int writeIndex, int n, FixedRead& previous, FixedRead& current) noexcept
         ORVANE_NONBLOCKING;

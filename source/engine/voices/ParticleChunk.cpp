@@ -35,6 +35,8 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
     const int n = io.n;
     if (! readsPrecedeChunk(n))
     {
+        for (int i = 0; i < numRunning; ++i)
+            io.clearOwnRow(runningParticles[i]);
         runPerSample(io, routing);
         return;
     }
@@ -45,17 +47,20 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
     std::fill(chunkSum, chunkSum + chunkStorage, 0.0f);
 
     const int writeIndex = line.nextWriteIndex();
-    for (int i = 0; i < numRunning; ++i)
-    {
-        const int k = runningParticles[i];
-        const VoiceRamps ramps =
-            io.rampsOf(k, panned.ramps.gains[k], panned.ramps.steps[k], panned.live[k].channels, panned.live[k].count);
-        SettledRead settled {};
-        if (settledRead(k, writeIndex, settled, io.dopplerFree))
-            io.kernels.readSumAndMix(settled.x, settled.w, chunkEcho, chunkSum, ramps, n);
-        else
-            renderAndMix(k, writeIndex, io, ramps);
-    }
+    if (io.ownRows != nullptr)
+        mixIntoOwnRows(io, writeIndex);
+    else
+        for (int i = 0; i < numRunning; ++i)
+        {
+            const int k = runningParticles[i];
+            const VoiceRamps ramps =
+                io.ramps(panned.ramps.gains[k], panned.ramps.steps[k], panned.live[k].channels, panned.live[k].count);
+            SettledRead settled {};
+            if (settledRead(k, writeIndex, settled, io.dopplerFree))
+                io.kernels.readSumAndMix(settled.x, settled.w, chunkEcho, chunkSum, ramps, n);
+            else
+                renderAndMix(k, writeIndex, io, ramps);
+        }
 
     const bool filterEngaged = lineFilter.isEngaged();
     for (int s = 0; s < n; ++s)
@@ -64,6 +69,25 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
         if (filterEngaged)
             sum = lineFilter.process(sum);
         line.write(sum * chunkRecirculation[s] + lineInput[s]);
+    }
+}
+
+// On a field each particle's echo lands in a row of its own, which the field
+// encodes at the particle's direction. A settled particle, the common case,
+// is read straight into its row.
+void ParticleBank::mixIntoOwnRows(const ChunkIo& io, int writeIndex) noexcept
+{
+    for (int i = 0; i < numRunning; ++i)
+    {
+        const int k = runningParticles[i];
+        SettledRead settled {};
+        if (settledRead(k, writeIndex, settled, io.dopplerFree))
+        {
+            io.kernels.readSumAndMix(settled.x, settled.w, io.wet[k], chunkSum, VoiceRamps {}, io.n);
+            continue;
+        }
+        io.clearOwnRow(k);
+        renderAndMix(k, writeIndex, io, io.rampsOf(k, nullptr, nullptr, nullptr, 0));
     }
 }
 
