@@ -2,13 +2,13 @@
 // hosts it: the heaviest case, 100 particles in 7.1.4 with Float motion, set
 // up as engine_bench's particles100_714 case (bench/BenchCase.h), and the
 // lightest, channels mode in 7.1.4 at its defaults, where what lies around
-// the engine weighs most. The figures differ from engine_bench's only by
-// that.
+// the engine weighs most; and the particles on Ambisonics fields of orders
+// 1, 3 and 7. The figures differ from engine_bench's only by that.
 #include "HostSupport.h"
 
 #include <benchmark/benchmark.h>
 
-static void runHosted(benchmark::State& state, bool particles)
+static void runHosted(benchmark::State& state, bool particles, const char* layout = "7.1.4")
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const int block = (int) state.range(0);
@@ -19,7 +19,8 @@ static void runHosted(benchmark::State& state, bool particles)
         state.SkipWithError(error.toRawUTF8());
         return;
     }
-    orvane::host::setLayout(*plugin, "7.1.4");
+    orvane::host::setLayout(*plugin, layout);
+    const int channels = orvane::host::channelSetNamed(layout).size();
     for (auto* p : plugin->getParameters())
     {
         if (! particles)
@@ -33,10 +34,10 @@ static void runHosted(benchmark::State& state, bool particles)
         if (name == "Particle Feedback") p->setValueNotifyingHost(p->getValueForText("30"));
     }
     plugin->prepareToPlay(48000.0, block);
-    juce::AudioBuffer<float> buffer(12, block);
+    juce::AudioBuffer<float> buffer(channels, block);
     juce::MidiBuffer midi;
     juce::Random random(5);
-    for (int ch = 0; ch < 12; ++ch)
+    for (int ch = 0; ch < channels; ++ch)
         for (int i = 0; i < block; ++i)
             buffer.setSample(ch, i, random.nextFloat() - 0.5f);
     for (auto _ : state)
@@ -50,7 +51,13 @@ static void runHosted(benchmark::State& state, bool particles)
 }
 static void hostedParticles714(benchmark::State& state) { runHosted(state, true); }
 static void hostedChannels714(benchmark::State& state) { runHosted(state, false); }
+static void hostedParticlesField(benchmark::State& state)
+{
+    const char* fields[] { "", "ambix1", "", "ambix3", "", "", "", "ambix7" };
+    runHosted(state, true, fields[state.range(1)]);
+}
 BENCHMARK(hostedParticles714)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(hostedChannels714)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(hostedParticlesField)->ArgsProduct({ { 64, 512 }, { 1, 3, 7 } })->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
