@@ -81,7 +81,7 @@ TEST(EngineNoAllocation, ProcessAndSetSettingsNeverAllocate)
     for (int b = 0; b < 240; ++b)
         blocks.push_back(settingsForBlock(b));
 
-    for (const auto kind : { surround714, surround51, stereo })
+    for (const auto kind : { surround714, surround51, stereo, ambisonic1, ambisonic7 })
     {
         DelayEngine engine;
         engine.prepare(48000.0, 512, kind);

@@ -115,7 +115,8 @@ int main(int argc, char** argv)
 
     DelayEngine engine;
     for (const double rate : { 44100.0, 96000.0 })
-        for (int kind = mono; kind <= surround714; ++kind)
+        for (const int kind : { int(mono), int(stereo), int(surround51), int(surround71), int(surround712),
+                                int(surround714), int(ambisonic1), int(ambisonicLayout(3)), int(ambisonic7) })
         {
             const int numChannels = channelCount(kind);
             std::vector<std::vector<float>> buffer(static_cast<std::size_t>(numChannels),

@@ -41,6 +41,8 @@ const juce::AudioChannelSet layouts[] {
     juce::AudioChannelSet::mono(),          juce::AudioChannelSet::stereo(),
     juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create7point1(),
     juce::AudioChannelSet::create7point1point2(), juce::AudioChannelSet::create7point1point4(),
+    juce::AudioChannelSet::ambisonic(1),    juce::AudioChannelSet::ambisonic(3),
+    juce::AudioChannelSet::ambisonic(7),
 };
 const double sampleRates[] { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 };
 

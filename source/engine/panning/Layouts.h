@@ -72,7 +72,7 @@ SpeakerPosition speakerPosition(int kind, int index) noexcept ORVANE_NONBLOCKING
 int channelCount(int kind) noexcept ORVANE_NONBLOCKING;
 
 // 3 from 5.1 up, -1 for mono and stereo.
-int lfeIndex(int kind) noexcept;
+int lfeIndex(int kind) noexcept ORVANE_NONBLOCKING;
 
 // Counts over the channels actually processed: indices past the layout's end
 // count as neutral (positional Front) speakers.
