@@ -71,8 +71,10 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     outputLevel.prepare(sampleRate, mixSeconds);
 
     panner.prepare(speakerLayout(layoutKind));
-    headphones.prepare(sampleRate, layoutKind);
-    field.prepare(layoutKind);
+    output = isAmbisonic(layoutKind) ? static_cast<VoiceOutput*>(&field)
+             : layoutKind == stereo   ? static_cast<VoiceOutput*>(&headphones)
+                                      : static_cast<VoiceOutput*>(&speakers);
+    output->prepare(sampleRate, layoutKind);
     motion.prepare(sampleRate);
     cloud.generate(settings);
     snapOnNextBlock = true;
@@ -118,14 +120,13 @@ void DelayEngine::process(float* const* channels, int numChannels, int numSample
 {
     if (! prepared || channels == nullptr || numChannels <= 0 || numSamples <= 0)
         return;
-    const int numActive = std::min(numChannels, field.isActive() ? field.channels() : maxChannels);
+    const int numActive = std::min(numChannels, output->maxTrackChannels());
 
     blockUpdate(numSamples, numActive);
     if (snapOnNextBlock)
         snapToTargets();
     snapOnNextBlock = false;
-    // A field's echoes hear all twelve of its virtual speakers.
-    routing.prepare(speakerLayout(layoutKind), field.isActive() ? maxChannels : numActive);
+    routing.prepare(speakerLayout(layoutKind), output->channelVoices(numActive));
 
     // Bypass freezes the audio state (lines, smoothers, filters) so that
     // releasing it resumes exactly where it stopped; the clock, the targets and
@@ -150,8 +151,8 @@ void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
 {
     // A switch of the rendering lands on the pans at once: the wet signal is
     // silent at that moment, and the voices keep their delays and feedback.
-    const bool renderingSwitched = headphones.follow(settings.headphones, snapOnNextBlock);
-    panner.prepare(headphones.panLayout(speakerLayout(layoutKind)));
+    const bool renderingSwitched = output->follow(settings, snapOnNextBlock);
+    panner.prepare(output->voiceLayout());
     motion.setMotion(settings.motionType, settings.motionSpeed);
     const bool moved = settingsMoved || snapOnNextBlock;
     if (moved)
@@ -163,14 +164,13 @@ void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
     // The speakers reach the block's directions by its end, or glide there
     // over a few blocks after a jump of the timeline.
     const int rampLength = motion.rampLength(numSamples);
-    const AmbisonicOutput* encoder = field.isActive() ? &field : nullptr;
+    const AmbisonicOutput* placer = output->placer();
     auto block = [&](int bankMode, int rows) {
         return BlockContext { settings, sampleRate, motion, panner, rampLength, mode == bankMode || snapOnNextBlock,
-                             snapOnNextBlock || renderingSwitched, moved, rows, encoder };
+                             snapOnNextBlock || renderingSwitched, moved, rows, placer };
     };
-    const int voiceRows = field.isActive() ? maxChannels : numActive;
-    const int panRows = headphones.panRows(voiceRows);
-    channelBank.updateTargets(block(0, voiceRows));
+    const int panRows = output->panRows(numActive);
+    channelBank.updateTargets(block(0, output->channelVoices(numActive)));
     tapBank.updateTargets(block(1, panRows));
     particleBank.updateTargets(block(2, panRows), cloud);
     handOverFromDopplerFree();
@@ -254,69 +254,28 @@ void DelayEngine::processChunk(float* const* channels, int offset, int numActive
         const float* in = channels[c] + offset;
         std::copy(in, in + n, chunkInput[c]);
     }
-    if (field.isActive())
-        runVoicesOnField(numActive, n);
-    else
-        runVoicesOnSpeakers(numActive, n);
+    runVoices(numActive, n);
     runOutputStage(channels, offset, numActive, n);
 }
 
-// Taps and particles add into the wet rows; each channel writes its own.
-void DelayEngine::runVoicesOnSpeakers(int numActive, int n) noexcept
+// The output hands the voices the rows they hear and mix into, then makes
+// the track's wet rows of what they mixed.
+void DelayEngine::runVoices(int numActive, int n) noexcept
 {
-    if (playingMode() != 0)
-        for (int c = 0; c < numActive; ++c)
-            std::fill(chunkWet[c], chunkWet[c] + n, 0.0f);
-    // The virtual speakers no voice writes start silent as well.
-    if (headphones.isActive())
-        for (int c = numActive; c < HeadphoneOutput::virtualSpeakers; ++c)
-            std::fill(chunkWet[c], chunkWet[c] + n, 0.0f);
-
-    const ChunkIo io { chunkInput, chunkWet, numActive, n, settings.dopplerFree, fadeIncrement, *kernels };
-    chunkSources.startChunk();
-    switch (playingMode())
-    {
-        case 0: channelBank.run(io, feedbackScratch, lfeChannel); break;
-        case 1: tapBank.run(io, routing, chunkSources, feedbackScratch); break;
-        default: particleBank.run(io, routing, chunkSources); break;
-    }
-    headphones.render(chunkWet, n);
-    headphones.fade(chunkWet, numActive, n);
-}
-
-// The echoes hear the field's virtual speakers; each voice mixes into a row
-// of its own, which the field encodes at the voice's direction (the channel
-// voices at their speakers').
-void DelayEngine::runVoicesOnField(int numActive, int n) noexcept
-{
-    // Channels the host did not give are silence.
-    for (int c = numActive; c < field.channels(); ++c)
-        std::fill(chunkInput[c], chunkInput[c] + n, 0.0f);
-    field.hear(chunkInput, chunkFeeds, n);
-
     const int mode = playingMode();
-    const FieldVoices placed = mode == 1 ? tapBank.fieldVoices() : particleBank.fieldVoices();
-    // Taps mix into their rows; the particles see to their own.
-    if (mode == 1)
-        for (int i = 0; i < placed.count; ++i)
-            std::fill(chunkVoices[placed.voices[i]], chunkVoices[placed.voices[i]] + n, 0.0f);
-
-    ChunkIo io { chunkFeeds, chunkVoices, maxChannels, n, settings.dopplerFree, fadeIncrement, *kernels };
-    io.ownRows = mode != 0 ? &ownRows : nullptr;
+    const PlayingVoices voices { mode, mode == 1 ? tapBank.fieldVoices() : particleBank.fieldVoices() };
+    const TrackRows track { chunkInput, chunkWet, numActive, n };
+    const VoiceRows rows = output->startChunk(track, voices);
+    ChunkIo io { rows.heard, rows.mixed, rows.channels, n, settings.dopplerFree, fadeIncrement, *kernels };
+    io.ownRows = rows.ownRows;
     chunkSources.startChunk();
     switch (mode)
     {
-        case 0: channelBank.run(io, feedbackScratch, lfeIndex(surround714)); break;
+        case 0: channelBank.run(io, feedbackScratch, lfeIndex(output->voiceLayout())); break;
         case 1: tapBank.run(io, routing, chunkSources, feedbackScratch); break;
         default: particleBank.run(io, routing, chunkSources); break;
     }
-    if (mode == 0)
-    {
-        measureSpeakerEchoes(n);
-        field.encodeSpeakers(chunkVoices, chunkWet, n);
-    }
-    else
-        field.encodeVoices(chunkVoices, placed, chunkWet, n);
+    output->finishChunk(track, voices);
 }
 
 void DelayEngine::runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept
@@ -355,20 +314,6 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
     }
 }
 
-// The channel voices' echoes at their virtual speakers, for the meters.
-void DelayEngine::measureSpeakerEchoes(int n) noexcept
-{
-    for (int k = 0; k < maxChannels; ++k)
-    {
-        if (k == lfeIndex(surround714))
-            continue;
-        double peak = speakerWetPeak[k];
-        for (int s = 0; s < n; ++s)
-            peak = std::max(peak, std::abs(static_cast<double>(chunkVoices[k][s])));
-        speakerWetPeak[k] = peak;
-    }
-}
-
 // ---------------------------------------------------------------- end of block
 
 void DelayEngine::updateDisplay(int numActive) noexcept
@@ -379,7 +324,8 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     // The 37 meters of the block in decibels, in one vector pass. On a
     // field the echo meters are the virtual speakers' (the channel voices
     // sound at them), and the field's echoes all sound in its W.
-    const double* echoes = field.isActive() ? speakerWetPeak : wetPeak;
+    const bool onField = output == &field;
+    const double* echoes = onField ? field.speakerEchoPeaks() : wetPeak;
     constexpr int meters = 3 * maxChannels + 1;
     alignas(64) float peaks[(meters + 15) & ~15] {};
     alignas(64) float decibels[(meters + 15) & ~15];
@@ -392,7 +338,7 @@ void DelayEngine::updateDisplay(int numActive) noexcept
         if (c < numActive)
             summedWet += wetPeak[c];
     }
-    if (field.isActive())
+    if (onField)
         summedWet = wetPeak[0];
     peaks[3 * maxChannels] = meterPeak(summedWet);
     kernels->peaksToDb(peaks, decibels, meters, EngineDisplay::silentDb);
@@ -428,7 +374,7 @@ void DelayEngine::clearPeaks() noexcept
     std::fill(std::begin(wetPeak), std::end(wetPeak), 0.0);
     std::fill(std::begin(inputPeak), std::end(inputPeak), 0.0);
     std::fill(std::begin(outputPeak), std::end(outputPeak), 0.0);
-    std::fill(std::begin(speakerWetPeak), std::end(speakerWetPeak), 0.0);
+    field.clearPeaks();
 }
 
 } // namespace orvane

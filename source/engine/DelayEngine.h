@@ -8,6 +8,7 @@
 #include "EngineSettings.h"
 #include "FeedbackVoices.h"
 #include "HeadphoneOutput.h"
+#include "SpeakerOutput.h"
 #include "Filters.h"
 #include "Layouts.h"
 #include "Motion.h"
@@ -78,9 +79,7 @@ private:
     void measureBypassed(const float* const* channels, int numActive, int numSamples) noexcept ORVANE_NONBLOCKING;
     void processSamples(float* const* channels, int numActive, int numSamples) noexcept ORVANE_NONBLOCKING;
     void processChunk(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
-    void runVoicesOnSpeakers(int numActive, int n) noexcept ORVANE_NONBLOCKING;
-    void runVoicesOnField(int numActive, int n) noexcept ORVANE_NONBLOCKING;
-    void measureSpeakerEchoes(int n) noexcept ORVANE_NONBLOCKING;
+    void runVoices(int numActive, int n) noexcept ORVANE_NONBLOCKING;
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
 
     // End of block.
@@ -106,20 +105,18 @@ private:
     ParticleCloud cloud;
     Panner panner;
     RoutingSources routing;
+    // The track's output, one of these, chosen when the engine prepares.
+    SpeakerOutput speakers;
     HeadphoneOutput headphones;
     AmbisonicOutput field;
+    VoiceOutput* output = &speakers;
     MotionState motion;
 
     // Chunk scratch: the input read before anything is written, the wet
     // sums, the routing sources, the feedback voices' rows, the output
-    // stage's levels per sample; on an Ambisonics track also the virtual
-    // speakers' feeds and the rows the voices mix into before the field
-    // encodes them.
+    // stage's levels per sample.
     alignas(64) float chunkInput[maxOutputChannels][chunkStorage] {};
     alignas(64) float chunkWet[maxOutputChannels][chunkStorage] {};
-    alignas(64) float chunkFeeds[maxChannels][chunkStorage] {};
-    alignas(64) float chunkVoices[maxParticles][chunkStorage] {};
-    OwnRows ownRows;
     ChunkSources chunkSources;
     FeedbackScratch feedbackScratch;
     alignas(64) float chunkDry[chunkStorage] {};
@@ -141,7 +138,6 @@ private:
     double wetPeak[maxOutputChannels] {};
     double inputPeak[maxOutputChannels] {};
     double outputPeak[maxOutputChannels] {};
-    double speakerWetPeak[maxChannels] {}; // a field's channel voices, at their virtual speakers
 };
 
 } // namespace orvane

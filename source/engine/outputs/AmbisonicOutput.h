@@ -13,8 +13,10 @@
 #include "Chunk.h"
 #include "FieldKernels.h"
 #include "Layouts.h"
+#include "ParticleCloud.h"
 #include "Realtime.h"
 #include "SpatialKernels.h"
+#include "VoiceOutput.h"
 
 namespace orvane
 {
@@ -44,31 +46,32 @@ struct FieldRamps
     }
 };
 
-// A bank's ramps as the output walks them: channel rows fieldGainStride
-// floats apart.
-struct FieldRampRows
-{
-    float* gains;
-    float* steps;
-};
-
-// The voices a bank mixes this chunk, each into a row of its own, and their
-// encoding ramps.
-struct FieldVoices
-{
-    const unsigned char* voices;
-    int count;
-    FieldRampRows ramps;
-};
-
-class AmbisonicOutput
+class AmbisonicOutput : public VoiceOutput
 {
 public:
     // Nothing to do on a speaker layout; never allocates.
-    void prepare(LayoutKind layout) noexcept;
+    void prepare(double sampleRate, LayoutKind layout) override;
 
     bool isActive() const noexcept { return order > 0; }
     int channels() const noexcept { return numChannels; }
+
+    int maxTrackChannels() const noexcept ORVANE_NONBLOCKING override { return numChannels; }
+    // The echoes play on all twelve virtual speakers.
+    LayoutKind voiceLayout() const noexcept ORVANE_NONBLOCKING override { return surround714; }
+    int channelVoices(int) const noexcept ORVANE_NONBLOCKING override { return maxChannels; }
+    int panRows(int) const noexcept ORVANE_NONBLOCKING override { return maxChannels; }
+    const AmbisonicOutput* placer() const noexcept ORVANE_NONBLOCKING override { return this; }
+
+    // Chunk step: the voices hear the virtual speakers' feeds and mix into
+    // rows of their own (the channel voices into their speakers'), which
+    // the field encodes into the track's wet rows.
+    VoiceRows startChunk(const TrackRows& track, const PlayingVoices& voices) noexcept ORVANE_NONBLOCKING override;
+    void finishChunk(const TrackRows& track, const PlayingVoices& voices) noexcept ORVANE_NONBLOCKING override;
+
+    // The channel voices' echoes at their virtual speakers since the meters
+    // were last cleared, one per virtual speaker.
+    const double* speakerEchoPeaks() const noexcept { return speakerWetPeak; }
+    void clearPeaks() noexcept;
 
     // Block step: the ramps of voices whose aim is aimPan head for their
     // directions, aimSilence for silence, over rampLength samples (or at once
@@ -76,19 +79,18 @@ public:
     void aim(const float* azimuth, const float* elevation, const unsigned char* aims, FieldRampRows ramps, int n,
              int rampLength, bool snap) const noexcept ORVANE_NONBLOCKING;
 
-    // Chunk step: the field's channels (rows 0 .. channels - 1) to the
-    // twelve virtual speakers' feeds (the LFE's row silent).
-    void hear(const float (*field)[chunkStorage], float (*feeds)[chunkStorage], int n) noexcept ORVANE_NONBLOCKING;
-    // Chunk step: the listed voices' rows, through their ramps, written to
-    // the field's channels (rows 0 .. channels - 1).
-    void encodeVoices(const float (*voiceRows)[chunkStorage], FieldVoices voices, float (*field)[chunkStorage],
-                      int n) noexcept ORVANE_NONBLOCKING;
-    // Chunk step: the channel voices' rows (one per virtual speaker) written
-    // to the field's channels, each at its speaker's direction.
-    void encodeSpeakers(const float (*speakerRows)[chunkStorage], float (*field)[chunkStorage], int n) noexcept
-        ORVANE_NONBLOCKING;
-
 private:
+    // The field's channels (rows 0 .. channels - 1) to the twelve virtual
+    // speakers' feeds (the LFE's row silent).
+    void hear(const float (*fieldRows)[chunkStorage], int n) noexcept ORVANE_NONBLOCKING;
+    // The listed voices' rows, through their ramps, written to the field's
+    // channels (rows 0 .. channels - 1).
+    void encodeVoices(FieldVoices placed, float (*fieldRows)[chunkStorage], int n) noexcept ORVANE_NONBLOCKING;
+    // The channel voices' rows (one per virtual speaker) written to the
+    // field's channels, each at its speaker's direction.
+    void encodeSpeakers(float (*fieldRows)[chunkStorage], int n) noexcept ORVANE_NONBLOCKING;
+    void measureSpeakerEchoes(int n) noexcept ORVANE_NONBLOCKING;
+
     int order = 0;
     int numChannels = 0;
     const FieldKernels* kernels = nullptr;
@@ -102,6 +104,13 @@ private:
     alignas(64) float speakerGains[maxOutputChannels][fieldGainStride] {};
     unsigned char positionalSpeakers[maxChannels] {};
     int numPositional = 0;
+
+    // Chunk scratch: the virtual speakers' feeds, and the rows the voices
+    // mix into before they are encoded.
+    alignas(64) float feeds[maxChannels][chunkStorage] {};
+    alignas(64) float voiceRows[maxParticles][chunkStorage] {};
+    OwnRows ownRows;
+    double speakerWetPeak[maxChannels] {};
 };
 
 } // namespace orvane

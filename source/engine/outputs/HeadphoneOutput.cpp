@@ -13,6 +13,7 @@ constexpr double fadeSeconds = 0.010;
 
 void HeadphoneOutput::prepare(double sampleRate, LayoutKind hostLayout)
 {
+    SpeakerOutput::prepare(sampleRate, hostLayout);
     onStereo = hostLayout == stereo;
     if (onStereo)
         binaural.prepare(sampleRate, chunkSize);

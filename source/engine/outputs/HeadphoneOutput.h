@@ -11,11 +11,12 @@
 #include "Chunk.h"
 #include "Layouts.h"
 #include "Realtime.h"
+#include "SpeakerOutput.h"
 
 namespace orvane
 {
 
-class HeadphoneOutput
+class HeadphoneOutput : public SpeakerOutput
 {
 public:
     // The rows the rendering pans into on a headphone track.
@@ -23,18 +24,44 @@ public:
 
     // Allocates, on a stereo layout only (no other layout renders for
     // headphones): never on the audio thread.
-    void prepare(double sampleRate, LayoutKind hostLayout);
+    void prepare(double sampleRate, LayoutKind hostLayout) override;
 
     // Block step. `asked`: the settings ask for headphones, which only a
     // stereo layout renders; `immediately` switches without a fade (the
     // first block after prepare). True when the rendering changed: the
     // voices' pans must snap to it.
     bool follow(bool asked, bool immediately) noexcept ORVANE_NONBLOCKING;
+    bool follow(const EngineSettings& settings, bool immediately) noexcept ORVANE_NONBLOCKING override
+    {
+        return follow(settings.headphones, immediately);
+    }
 
     bool isActive() const noexcept { return active; }
     // The layout the voices pan onto, and how many of its rows they reach.
-    LayoutKind panLayout(LayoutKind hostLayout) const noexcept { return active ? surround714 : hostLayout; }
-    int panRows(int hostChannels) const noexcept { return active ? virtualSpeakers : hostChannels; }
+    LayoutKind voiceLayout() const noexcept ORVANE_NONBLOCKING override
+    {
+        return active ? surround714 : SpeakerOutput::voiceLayout();
+    }
+    int panRows(int hostChannels) const noexcept ORVANE_NONBLOCKING override
+    {
+        return active ? virtualSpeakers : hostChannels;
+    }
+
+    // The speakers' chunk, with the virtual speakers no voice writes silent
+    // as well while the headphones render; then the rendering and the
+    // switch's fade.
+    VoiceRows startChunk(const TrackRows& track, const PlayingVoices& voices) noexcept ORVANE_NONBLOCKING override
+    {
+        const VoiceRows rows = SpeakerOutput::startChunk(track, voices);
+        if (active)
+            clearRows(track.wet, track.numChannels, virtualSpeakers, track.n);
+        return rows;
+    }
+    void finishChunk(const TrackRows& track, const PlayingVoices&) noexcept ORVANE_NONBLOCKING override
+    {
+        render(track.wet, track.n);
+        fade(track.wet, track.numChannels, track.n);
+    }
 
     // Chunk step: the twelve virtual speaker rows of `wet` into its rows 0
     // and 1 (left and right ear), while the headphone rendering plays.
