@@ -199,3 +199,31 @@ TEST(EngineField, EchoMetersAreTheVirtualSpeakersOnTheChannelsPage)
     EXPECT_NEAR(d.wetPeakDb[lss], 20.0 * std::log10(heardLevel(3, lss)), 0.01);
     EXPECT_NEAR(d.totalWetDb, d.wetPeakDb[lss], 0.01) << "all of it in W, at the voice's level";
 }
+
+TEST(EngineField, ARotatingTapGlidesWithoutSteps)
+{
+    // A steady input heard by one tap that turns a full circle a second: its
+    // encoding gains move sample by sample, so no channel steps at a block's
+    // edge. Turning 2 pi a second moves a first-order gain by at most
+    // 2 pi / 48000 of the echo's level a sample.
+    auto s = spatialSettings(1);
+    s.taps[0] = plainTap(10.0, 0.0);
+    s.motionType = 1;
+    s.motionSpeed = 1.0;
+    DelayEngine engine;
+    prepareWith(engine, rate, ambisonicLayout(3), s);
+    AudioBuffer buffer(channelCount(ambisonicLayout(3)), 24000);
+    for (float& x : buffer[0])
+        x = 1.0f;
+    processAll(engine, buffer, 512);
+    const double level = buffer[0][20000];
+    ASSERT_GT(level, 0.1);
+    for (int c : { 1, 3 }) // Y and X turn; Z stays at 0
+    {
+        double largestStep = 0.0;
+        for (std::size_t i = 1000; i + 1 < buffer[c].size(); ++i)
+            largestStep = std::max(largestStep, std::abs(static_cast<double>(buffer[c][i + 1]) - buffer[c][i]));
+        EXPECT_LT(largestStep, 1.2 * 2.0 * pi / 48000.0 * level) << "ACN " << c;
+        EXPECT_GT(largestStep, 0.5 * 2.0 * pi / 48000.0 * level) << "ACN " << c << " turns";
+    }
+}
