@@ -366,15 +366,19 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     tapBank.show(d, playingMode() == 1, settings);
     particleBank.show(d, playingMode() == 2);
 
-    clearPeaks();
+    clearPeaks(std::max(numActive, maxChannels));
 }
 
-void DelayEngine::clearPeaks() noexcept
+// The meters of the first `channels` channels (every one by default): a
+// block measures only the channels it processed.
+void DelayEngine::clearPeaks(int channels) noexcept
 {
-    std::fill(std::begin(wetPeak), std::end(wetPeak), 0.0);
-    std::fill(std::begin(inputPeak), std::end(inputPeak), 0.0);
-    std::fill(std::begin(outputPeak), std::end(outputPeak), 0.0);
-    field.clearPeaks();
+    const auto count = static_cast<std::size_t>(std::clamp(channels, 0, maxOutputChannels));
+    std::fill(wetPeak, wetPeak + count, 0.0);
+    std::fill(inputPeak, inputPeak + count, 0.0);
+    std::fill(outputPeak, outputPeak + count, 0.0);
+    if (output == &field)
+        field.clearPeaks();
 }
 
 } // namespace orvane

@@ -84,7 +84,7 @@ private:
 
     // End of block.
     void updateDisplay(int numActive) noexcept ORVANE_NONBLOCKING;
-    void clearPeaks() noexcept ORVANE_NONBLOCKING;
+    void clearPeaks(int channels = maxOutputChannels) noexcept ORVANE_NONBLOCKING;
 
     double sampleRate = 48000.0;
     int maxBlockSize = 512;

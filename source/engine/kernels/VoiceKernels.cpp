@@ -204,6 +204,19 @@ HWY_INLINE void readSumAndMixOn(const float* x, const float* w, float* sum, cons
     advanceRamps(ramps, n);
 }
 
+void readAndSum(const float* x, const float* w, float* y, float* sum, int n) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const FixedWeights weights(w);
+    for (int s = 0; s < n; s += lanes)
+    {
+        const auto v = weights.readAt(x + s);
+        hn::StoreU(v, d, y + s);
+        hn::StoreU(hn::Add(hn::LoadU(d, sum + s), v), d, sum + s);
+    }
+}
+
 void readSumAndMix(const float* x, const float* w, float* y, float* sum, const VoiceRamps& ramps, int n) noexcept
     ORVANE_NONBLOCKING
 {
@@ -430,7 +443,8 @@ void readFixedScaled(const float* x, const float* w, float gain, float* y, float
 
 extern const VoiceKernels kernels;
 const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLine,     &weightedSum, &readFixedScaled,
-                             &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &lfeOutput, &peaksToDb, &airAcross };
+                             &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &lfeOutput, &peaksToDb, &airAcross,
+                             &readAndSum };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

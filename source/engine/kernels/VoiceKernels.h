@@ -89,6 +89,9 @@ struct VoiceKernels
     // chunk's end (see feedLine), in float: 16 lanes, state and coefficient.
     void (*airAcross)(float* rows, int rowStride, int voices, const float* coefficient, const float* engaged,
                       float* state, int n) ORVANE_NONBLOCKING;
+    // readFixed into y and sum[s] += y[s], in one pass: a voice the output
+    // places itself from y.
+    void (*readAndSum)(const float* x, const float* w, float* y, float* sum, int n) ORVANE_NONBLOCKING;
 };
 
 // One voice's lane of airAcross, for a voice that runs sample by sample.

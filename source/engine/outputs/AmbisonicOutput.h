@@ -33,9 +33,13 @@ struct FieldRamps
     alignas(64) float gains[maxOutputChannels][static_cast<unsigned>(stride)] {};
     alignas(64) float steps[maxOutputChannels][static_cast<unsigned>(stride)] {};
 
+    // The rows a field has aimed: silencing a voice on speakers, where no
+    // row is in use, costs nothing.
+    int rowsInUse = 0;
+
     void silence(int k) noexcept
     {
-        for (int c = 0; c < maxOutputChannels; ++c)
+        for (int c = 0; c < rowsInUse; ++c)
             gains[c][k] = steps[c][k] = 0.0f;
     }
     void clear() noexcept
@@ -43,6 +47,7 @@ struct FieldRamps
         for (int c = 0; c < maxOutputChannels; ++c)
             for (int k = 0; k < stride; ++k)
                 gains[c][k] = steps[c][k] = 0.0f;
+        rowsInUse = 0;
     }
 };
 

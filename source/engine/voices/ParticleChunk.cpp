@@ -83,7 +83,7 @@ void ParticleBank::mixIntoOwnRows(const ChunkIo& io, int writeIndex) noexcept
         SettledRead settled {};
         if (settledRead(k, writeIndex, settled, io.dopplerFree))
         {
-            io.kernels.readSumAndMix(settled.x, settled.w, io.wet[k], chunkSum, VoiceRamps {}, io.n);
+            io.kernels.readAndSum(settled.x, settled.w, io.wet[k], chunkSum, io.n);
             continue;
         }
         io.clearOwnRow(k);

@@ -13,6 +13,7 @@
 #include "SpeakerGainRamp.h"
 #include "VoiceTargets.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -92,6 +93,7 @@ struct PannedVoices
         if (block.field != nullptr)
         {
             kernels->moveVoices(block.motion.laneClock(), lanes, n);
+            field.rowsInUse = std::max(field.rowsInUse, block.field->channels());
             block.field->aim(azimuth, elevation, aims, fieldRows(), n, block.rampLength, block.snap);
             return;
         }

@@ -20,7 +20,7 @@ struct Case
     bool dopplerFree;
 };
 
-AudioBuffer render(const Case& c)
+AudioBuffer render(const Case& c, LayoutKind kind = surround714)
 {
     EngineSettings s;
     s.mode = c.mode;
@@ -43,8 +43,9 @@ AudioBuffer render(const Case& c)
     s.airAmount = 0.7;
 
     DelayEngine engine;
-    engine.prepare(48000.0, 97, surround714);
-    AudioBuffer buffer(12, 9000);
+    engine.prepare(48000.0, 97, kind);
+    const int numChannels = channelCount(kind);
+    AudioBuffer buffer(numChannels, 9000);
     unsigned seed = 7u;
     for (auto& channel : buffer.data)
         for (auto& x : channel)
@@ -58,7 +59,7 @@ AudioBuffer render(const Case& c)
         s.channels[0].time = start < 4500 ? 4.0 : 9.0;
         engine.setSettings(s);
         auto p = buffer.at(start);
-        engine.process(p.data(), 12, std::min(97, buffer.numSamples() - start));
+        engine.process(p.data(), numChannels, std::min(97, buffer.numSamples() - start));
     }
     return buffer;
 }
@@ -94,4 +95,42 @@ TEST(SimdTargets, EveryCompiledPathMatchesTheBaseline)
     RecordProperty("targets compared with the baseline", compared);
     // This machine runs at least one target beyond the baseline.
     EXPECT_GE(compared, 1);
+}
+
+// A field's mixing uses fused multiply-adds where the CPU has them (AVX2 and
+// up): those paths render the same bits as each other, and the paths
+// without differ from them by a rounding, far below anything audible.
+TEST(SimdTargets, FieldsMatchAcrossInstructionSetsWithinARounding)
+{
+    const LayoutKind field = ambisonicLayout(3);
+    const Case cases[] { { "channels", 0, false }, { "taps", 1, false }, { "particles", 2, false } };
+    std::vector<AudioBuffer> baseline, fused;
+    ASSERT_TRUE(simd::forceTarget(simd::Target::baseline));
+    for (const auto& c : cases)
+        baseline.push_back(render(c, field));
+    for (int t = 1; t < simd::numTargets; ++t)
+    {
+        const auto target = static_cast<simd::Target>(t);
+        if (! simd::forceTarget(target))
+            continue;
+        const bool hasFma = target == simd::Target::avx2 || target == simd::Target::avx512;
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+        {
+            const AudioBuffer out = render(cases[i], field);
+            double largest = 0.0;
+            int differingFromFused = 0;
+            for (int ch = 0; ch < out.numChannels(); ++ch)
+                for (std::size_t s = 0; s < out[ch].size(); ++s)
+                {
+                    largest = std::max(largest, std::abs(static_cast<double>(out[ch][s]) - baseline[i][ch][s]));
+                    if (hasFma && ! fused.empty() && i < fused.size())
+                        differingFromFused += out[ch][s] != fused[i][ch][s];
+                }
+            EXPECT_LT(largest, 1e-5) << simd::targetName(target) << ", " << cases[i].name;
+            EXPECT_EQ(differingFromFused, 0) << simd::targetName(target) << ", " << cases[i].name;
+            if (hasFma && fused.size() < std::size(cases))
+                fused.push_back(out);
+        }
+    }
+    simd::forceTarget(simd::bestTarget());
 }
