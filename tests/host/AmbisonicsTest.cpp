@@ -51,19 +51,28 @@ Direction firstOrderDirection(const juce::AudioBuffer<float>& b, int s)
 
 double angleError(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
 
-juce::String ambix(int order) { return "ambix" + juce::String(order); }
 } // namespace
 
+// A host puts the plug-in on a field of the order (with the plug-in
+// stopped, as hosts change a track's layout), in the mode, wet only.
+class FieldTrack : public HostedPlugin
+{
+protected:
+    void playWet(int order, const char* mode, int blockSize)
+    {
+        plugin->releaseResources();
+        prepare("ambix" + juce::String(order), 48000.0, blockSize);
+        setByText(parameter("Mode"), mode);
+        setByText(parameter("Dry / Wet"), "100");
+    }
+};
 
-TEST_F(HostedPlugin, ATapComesOutAsTheHarmonicsOfItsDirection)
+TEST_F(FieldTrack, ATapComesOutAsTheHarmonicsOfItsDirection)
 {
     const Direction directions[] { { 0, 0 }, { -90, 0 }, { 120, 0 }, { -45, 35 }, { 160, 60 }, { 30, 85 } };
     for (int order : { 1, 3, 7 })
     {
-        plugin->releaseResources();
-        prepare(ambix(order), 48000.0, 256);
-        setByText(parameter("Mode"), "TAPS");
-        setByText(parameter("Dry / Wet"), "100");
+        playWet(order, "TAPS", 256);
         for (int t = 2; t <= 16; ++t)
             setByText(parameter("Tap" + juce::String(t) + " On"), "Off");
         setByText(parameter("Tap1 Time"), "100");
@@ -86,17 +95,14 @@ TEST_F(HostedPlugin, ATapComesOutAsTheHarmonicsOfItsDirection)
     }
 }
 
-TEST_F(HostedPlugin, ChannelVoicesSoundFromTheirVirtualSpeakers)
+TEST_F(FieldTrack, ChannelVoicesSoundFromTheirVirtualSpeakers)
 {
     // The virtual 7.1.4 set in the host's buffer order, LFE at index 3.
     const Direction speakers[] { { -30, 0 }, { 30, 0 }, { 0, 0 },    {},          { -100, 0 }, { 100, 0 },
                                  { -45, 45 }, { 45, 45 }, { -135, 45 }, { 135, 45 }, { -150, 0 }, { 150, 0 } };
     for (int order : { 1, 3, 7 })
     {
-        plugin->releaseResources();
-        prepare(ambix(order), 48000.0, 512);
-        setByText(parameter("Mode"), "CHANNELS");
-        setByText(parameter("Dry / Wet"), "100");
+        playWet(order, "CHANNELS", 512);
         for (int c = 1; c <= 12; ++c)
         {
             setByText(parameter("CH" + juce::String(c) + " Time"), juce::String(20 + 10 * c));

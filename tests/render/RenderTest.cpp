@@ -72,6 +72,18 @@ std::string lastLine(const std::string& text)
 {
     return juce::StringArray::fromLines(juce::String(text).trimEnd()).strings.getLast().toStdString();
 }
+// The arguments of a render wet only in taps mode with tap 1 alone of the
+// default ones playing, at 100 ms and the given direction.
+std::vector<std::string> oneTapAt(const std::string& layout, const std::string& azimuth,
+                                  const std::string& elevation, const std::string& tail)
+{
+    std::vector<std::string> args { "--layout", layout, "--tail", tail, "-o", "out.wav",
+                                    "--set", "mode=taps", "--set", "dryWet=100", "--set", "tap1Time=100",
+                                    "--set", "tap1Azimuth=" + azimuth, "--set", "tap1Elevation=" + elevation };
+    for (int t = 2; t <= 4; ++t)
+        args.insert(args.end(), { "--set", "tap" + std::to_string(t) + "On=Off" });
+    return args;
+}
 } // namespace
 
 TEST_F(RenderTest, DefaultEchoOfAnImpulseOnLeftIsAt300Milliseconds)
@@ -111,12 +123,7 @@ TEST_F(RenderTest, WavChannelMaskAndOrderFollowTheWavStandard)
     {
         SCOPED_TRACE(c.layout + " tap at " + c.azimuth + "/" + c.elevation);
         const auto& order = wavOrder(c.layout);
-        std::vector<std::string> args { "--layout", c.layout, "--tail", "0.3", "-o", "out.wav",
-                                        "--set", "mode=taps", "--set", "dryWet=100", "--set", "tap1Time=100",
-                                        "--set", "tap1Azimuth=" + c.azimuth, "--set", "tap1Elevation=" + c.elevation };
-        for (int t = 2; t <= 4; ++t)
-            args.insert(args.end(), { "--set", "tap" + std::to_string(t) + "On=Off" });
-        const auto r = run(args);
+        const auto r = run(oneTapAt(c.layout, c.azimuth, c.elevation, "0.3"));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto wav = readWav(file("out.wav"));
         ASSERT_TRUE(wav.ok);
@@ -555,12 +562,7 @@ TEST_F(RenderTest, TapEchoesOfAFieldAreEncodedAtTheirDirection)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.layout + " tap at " + c.azimuth + "/" + c.elevation);
-        std::vector<std::string> args { "--layout", c.layout, "--tail", "0.2", "-o", "out.wav",
-                                        "--set", "mode=taps", "--set", "dryWet=100", "--set", "tap1Time=100",
-                                        "--set", "tap1Azimuth=" + c.azimuth, "--set", "tap1Elevation=" + c.elevation };
-        for (int t = 2; t <= 4; ++t)
-            args.insert(args.end(), { "--set", "tap" + std::to_string(t) + "On=Off" });
-        const auto r = run(args);
+        const auto r = run(oneTapAt(c.layout, c.azimuth, c.elevation, "0.2"));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto wav = readWav(file("out.wav"));
         ASSERT_TRUE(wav.ok);

@@ -98,28 +98,13 @@ const BinauralKernels binaural { &renderEars };
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "KernelSets.h"
+
 namespace orvane
 {
 const BinauralKernels& binauralKernelsFor(simd::Target target) noexcept
 {
-    switch (target)
-    {
-#if HWY_TARGETS & HWY_AVX3
-        case simd::Target::avx512: return N_AVX3::binaural;
-#endif
-#if HWY_TARGETS & HWY_AVX2
-        case simd::Target::avx2: return N_AVX2::binaural;
-#endif
-#if HWY_TARGETS & HWY_SSE4
-        case simd::Target::sse4: return N_SSE4::binaural;
-#endif
-        default: break;
-    }
-#if HWY_TARGETS & HWY_EMU128
-    return N_EMU128::binaural;
-#else
-    return N_SCALAR::binaural;
-#endif
+    ORVANE_RETURN_SET_FOR(target, binaural);
 }
 
 const BinauralKernels& binauralKernels() noexcept

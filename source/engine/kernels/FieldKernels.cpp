@@ -261,28 +261,13 @@ const FieldKernels fieldSet { &mixRamped, &aimVoices };
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "KernelSets.h"
+
 namespace orvane
 {
 const FieldKernels& fieldKernelsFor(simd::Target target) noexcept
 {
-    switch (target)
-    {
-#if HWY_TARGETS & HWY_AVX3
-        case simd::Target::avx512: return N_AVX3::fieldSet;
-#endif
-#if HWY_TARGETS & HWY_AVX2
-        case simd::Target::avx2: return N_AVX2::fieldSet;
-#endif
-#if HWY_TARGETS & HWY_SSE4
-        case simd::Target::sse4: return N_SSE4::fieldSet;
-#endif
-        default: break;
-    }
-#if HWY_TARGETS & HWY_EMU128
-    return N_EMU128::fieldSet;
-#else
-    return N_SCALAR::fieldSet;
-#endif
+    ORVANE_RETURN_SET_FOR(target, fieldSet);
 }
 
 const FieldKernels& fieldKernels() noexcept

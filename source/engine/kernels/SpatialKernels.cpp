@@ -409,28 +409,13 @@ const SpatialKernels spatial { &moveVoices, &panOnRings, &panDirectional, &aimRo
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "KernelSets.h"
+
 namespace orvane
 {
 const SpatialKernels& spatialKernelsFor(simd::Target target) noexcept
 {
-    switch (target)
-    {
-#if HWY_TARGETS & HWY_AVX3
-        case simd::Target::avx512: return N_AVX3::spatial;
-#endif
-#if HWY_TARGETS & HWY_AVX2
-        case simd::Target::avx2: return N_AVX2::spatial;
-#endif
-#if HWY_TARGETS & HWY_SSE4
-        case simd::Target::sse4: return N_SSE4::spatial;
-#endif
-        default: break;
-    }
-#if HWY_TARGETS & HWY_EMU128
-    return N_EMU128::spatial;
-#else
-    return N_SCALAR::spatial;
-#endif
+    ORVANE_RETURN_SET_FOR(target, spatial);
 }
 
 const SpatialKernels& spatialKernels() noexcept

@@ -450,6 +450,8 @@ const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLi
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include "KernelSets.h"
+
 namespace orvane
 {
 namespace simd
@@ -469,24 +471,7 @@ bool compiledIn(Target target) noexcept
 
 const VoiceKernels& voiceKernelsFor(simd::Target target) noexcept
 {
-    switch (target)
-    {
-#if HWY_TARGETS & HWY_AVX3
-        case simd::Target::avx512: return N_AVX3::kernels;
-#endif
-#if HWY_TARGETS & HWY_AVX2
-        case simd::Target::avx2: return N_AVX2::kernels;
-#endif
-#if HWY_TARGETS & HWY_SSE4
-        case simd::Target::sse4: return N_SSE4::kernels;
-#endif
-        default: break;
-    }
-#if HWY_TARGETS & HWY_EMU128
-    return N_EMU128::kernels;
-#else
-    return N_SCALAR::kernels;
-#endif
+    ORVANE_RETURN_SET_FOR(target, kernels);
 }
 
 const VoiceKernels& voiceKernels() noexcept
