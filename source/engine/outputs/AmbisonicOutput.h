@@ -75,8 +75,8 @@ public:
 
     // The channel voices' echoes at their virtual speakers since the meters
     // were last cleared, one per virtual speaker.
-    const double* speakerEchoPeaks() const noexcept { return speakerWetPeak; }
-    void clearPeaks() noexcept;
+    const double* speakerEchoPeaks() const noexcept ORVANE_NONBLOCKING { return speakerWetPeak; }
+    void clearPeaks() noexcept ORVANE_NONBLOCKING;
 
     // Block step: the ramps of voices whose aim is aimPan head for their
     // directions, aimSilence for silence, over rampLength samples (or at once
