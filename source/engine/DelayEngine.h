@@ -55,6 +55,19 @@ public:
     {
         motion.followTimeline(timelineSamples);
     }
+    // The head headphones render through on a stereo track (the built-in one
+    // when null). setHead names it for every prepare from now on; offerHead
+    // also switches a prepared engine to it, by the fade the Output switch
+    // uses. Off the audio thread; a head is read only during these calls and
+    // prepare, so its owner keeps it alive until it names another. offerHead
+    // is false, and the head waits for the next prepare, when the engine
+    // renders no headphones or while the last offer waits to be taken (see
+    // headTaken; the renderer it replaced is deleted by the next call here).
+    void setHead(const hrtf::SpeakerResponseSet* head) noexcept { headphones.setHead(head); }
+    bool offerHead(const hrtf::SpeakerResponseSet* head) { return headphones.offerHead(head); }
+    bool headTaken() const noexcept { return headphones.headTaken(); }
+    void collectRetiredHead() noexcept { headphones.collectRetired(); }
+
     // Clears delay and filter memory, the motion clock and the meters.
     void reset() noexcept;
     const EngineDisplay& display() const noexcept { return displayValues; }

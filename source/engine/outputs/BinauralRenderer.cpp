@@ -11,11 +11,12 @@
 namespace orvane
 {
 
-void BinauralRenderer::prepare(double sampleRate, int maxBlockSize)
+void BinauralRenderer::prepare(double sampleRate, int maxBlockSize, const hrtf::SpeakerResponseSet* head)
 {
     // A rate no host runs at would only size absurd buffers.
     const bool usable = std::isfinite(sampleRate) && sampleRate > 0.0;
-    responses = speakerResponsesAt(usable ? std::clamp(sampleRate, 8000.0, 768000.0) : 48000.0);
+    const double rate = usable ? std::clamp(sampleRate, 8000.0, 768000.0) : 48000.0;
+    responses = head != nullptr ? speakerResponsesOf(*head, rate) : speakerResponsesAt(rate);
     kernels = &binauralKernels();
     lfe = lfeIndex(surround714);
     chunkSize = std::max(1, maxBlockSize);

@@ -27,8 +27,10 @@ public:
 
     // Works out the responses for this rate (resampling them when no set was
     // measured at it) and sizes every buffer for blocks of up to
-    // maxBlockSize; clears the history. Allocates: never on the audio thread.
-    void prepare(double sampleRate, int maxBlockSize);
+    // maxBlockSize; clears the history. The built-in head's responses, or
+    // those of `head` when one is given (only read here). Allocates: never
+    // on the audio thread.
+    void prepare(double sampleRate, int maxBlockSize, const hrtf::SpeakerResponseSet* head = nullptr);
 
     // Silence in every speaker's history, as just after prepare.
     void reset() noexcept ORVANE_NONBLOCKING;

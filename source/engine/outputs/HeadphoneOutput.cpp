@@ -1,6 +1,7 @@
 #include "HeadphoneOutput.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace orvane
 {
@@ -15,16 +16,54 @@ void HeadphoneOutput::prepare(double sampleRate, LayoutKind hostLayout)
 {
     SpeakerOutput::prepare(sampleRate, hostLayout);
     onStereo = hostLayout == stereo;
+    // An offer for the last rate is of no use now; the head is rebuilt below.
+    collectRetired();
+    delete offered.exchange(nullptr);
+    preparedRate = onStereo ? sampleRate : 0.0;
     if (onStereo)
-        binaural.prepare(sampleRate, chunkSize);
+        binaural->prepare(sampleRate, chunkSize, head);
     gainStep = static_cast<float>(1.0 / std::max(fadeSeconds * sampleRate, 1.0));
     gain = 1.0f;
     pending = false;
 }
 
+HeadphoneOutput::~HeadphoneOutput()
+{
+    collectRetired();
+    delete offered.exchange(nullptr);
+    delete binaural;
+}
+
+bool HeadphoneOutput::offerHead(const hrtf::SpeakerResponseSet* newHead)
+{
+    head = newHead;
+    collectRetired();
+    if (preparedRate <= 0.0 || offered.load(std::memory_order_acquire) != nullptr)
+        return false;
+    auto next = std::make_unique<BinauralRenderer>();
+    next->prepare(preparedRate, chunkSize, newHead);
+    offered.store(next.release(), std::memory_order_release);
+    return true;
+}
+
+void HeadphoneOutput::collectRetired() noexcept
+{
+    delete retired.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+// The renderer offered becomes the one in use; the one it replaces goes back
+// to the message thread to be deleted there.
+void HeadphoneOutput::takeOfferedHead() noexcept
+{
+    BinauralRenderer* previous = binaural;
+    binaural = offered.exchange(nullptr, std::memory_order_acq_rel);
+    retired.store(previous, std::memory_order_release);
+}
+
 bool HeadphoneOutput::follow(bool asked, bool immediately) noexcept
 {
     const bool wanted = asked && onStereo;
+    const bool headOffered = offered.load(std::memory_order_acquire) != nullptr;
     if (immediately || (pending && gain <= 0.0f))
     {
         const bool changed = active != wanted;
@@ -32,11 +71,16 @@ bool HeadphoneOutput::follow(bool asked, bool immediately) noexcept
         pending = false;
         if (immediately)
             gain = 1.0f;
-        if (changed)
-            binaural.reset();
+        if (headOffered)
+            takeOfferedHead();
+        else if (changed)
+            binaural->reset();
         return changed;
     }
-    pending = wanted != active;
+    // While the headphones do not render, a new head goes in at once.
+    if (headOffered && ! active)
+        takeOfferedHead();
+    pending = wanted != active || (headOffered && active);
     return false;
 }
 
@@ -47,7 +91,7 @@ void HeadphoneOutput::render(float (*wet)[chunkStorage], int n) noexcept
     const float* speakers[virtualSpeakers];
     for (int c = 0; c < virtualSpeakers; ++c)
         speakers[c] = wet[c];
-    binaural.process(speakers, wet[0], wet[1], n);
+    binaural->process(speakers, wet[0], wet[1], n);
 }
 
 void HeadphoneOutput::fade(float (*wet)[chunkStorage], int numRows, int n) noexcept

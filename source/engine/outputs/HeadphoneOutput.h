@@ -13,6 +13,8 @@
 #include "Realtime.h"
 #include "SpeakerOutput.h"
 
+#include <atomic>
+
 namespace orvane
 {
 
@@ -21,6 +23,11 @@ class HeadphoneOutput : public SpeakerOutput
 public:
     // The rows the rendering pans into on a headphone track.
     static constexpr int virtualSpeakers = BinauralRenderer::speakerCount;
+
+    HeadphoneOutput() = default;
+    ~HeadphoneOutput() override;
+    HeadphoneOutput(const HeadphoneOutput&) = delete;
+    HeadphoneOutput& operator=(const HeadphoneOutput&) = delete;
 
     // Allocates, on a stereo layout only (no other layout renders for
     // headphones): never on the audio thread.
@@ -35,6 +42,23 @@ public:
     {
         return follow(settings.headphones, immediately);
     }
+
+    // The head the headphones render through. setHead names the one every
+    // prepare uses from now on (null: the built-in one); offerHead prepares a
+    // renderer with a new one for the rate and block size of the last prepare
+    // and hands it to the audio thread, which switches to it by the fade the
+    // Output switch uses (at once while the headphones do not render). Off
+    // the audio thread only; a head is read only during these calls and
+    // prepare, so its owner keeps it alive until it names another. offerHead
+    // is false, and changes nothing but the head of the next prepare, before
+    // a prepare on a stereo track or while the last offer waits to be taken.
+    void setHead(const hrtf::SpeakerResponseSet* newHead) noexcept { head = newHead; }
+    bool offerHead(const hrtf::SpeakerResponseSet* newHead);
+    // Deletes the renderer the audio thread let go of, if any (off the audio
+    // thread; offerHead and prepare do it too).
+    void collectRetired() noexcept;
+    // The audio thread took the last offer.
+    bool headTaken() const noexcept { return offered.load(std::memory_order_acquire) == nullptr; }
 
     bool isActive() const noexcept { return active; }
     // The layout the voices pan onto, and how many of its rows they reach.
@@ -71,7 +95,17 @@ public:
     void fade(float (*wet)[chunkStorage], int numRows, int n) noexcept ORVANE_NONBLOCKING;
 
 private:
-    BinauralRenderer binaural;
+    void takeOfferedHead() noexcept ORVANE_NONBLOCKING;
+
+    // Owned; replaced by pointer on the audio thread, so no delete runs there.
+    BinauralRenderer* binaural = new BinauralRenderer();
+    // One renderer handed to the audio thread and one handed back: the
+    // message thread offers only while both are empty, so neither ever holds
+    // two.
+    std::atomic<BinauralRenderer*> offered { nullptr };
+    std::atomic<BinauralRenderer*> retired { nullptr };
+    const hrtf::SpeakerResponseSet* head = nullptr;
+    double preparedRate = 0.0;
     bool onStereo = false;
     bool active = false;
     bool pending = false; // a switch waits for the fade-out to reach silence

@@ -150,7 +150,11 @@ EarFilter resampleResponse(const float* taps, int length, double delay, double f
 
 SpeakerResponses speakerResponsesAt(double sampleRate)
 {
-    const auto& set = sourceSetFor(sampleRate);
+    return speakerResponsesOf(sourceSetFor(sampleRate), sampleRate);
+}
+
+SpeakerResponses speakerResponsesOf(const hrtf::SpeakerResponseSet& set, double sampleRate)
+{
     SpeakerResponses r;
     r.sampleRate = sampleRate;
     const bool measured = sameRate(set.sampleRate, sampleRate);

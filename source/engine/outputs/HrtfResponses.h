@@ -32,6 +32,9 @@ struct SpeakerResponses
 // (multiples of 11025 or of 8000 Hz, so 88.2 kHz comes from 44.1 kHz) or,
 // failing that, of the nearest rate, resampled.
 SpeakerResponses speakerResponsesAt(double sampleRate);
+// The responses of one given set (a head loaded by the user) at the rate:
+// its own at its rate, resampled at any other.
+SpeakerResponses speakerResponsesOf(const hrtf::SpeakerResponseSet& set, double sampleRate);
 
 // One response moved to another rate by band-limited interpolation: the
 // response (with its fractional delay) is taken as a train of impulses at

@@ -1,0 +1,161 @@
+// A head of the listener's own for headphones: handed to a playing engine
+// off the audio thread, switched to by the Output switch's fade, and taken
+// up by every prepare after.
+
+#include "../support/AllocationCounter.h"
+#include "EngineTestHelpers.h"
+#include "HrtfTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+// The built-in set at this rate with its ears swapped: a head whose right
+// ear hears what the built-in left ear does.
+struct SwappedHead
+{
+    std::vector<float> taps, delays;
+    hrtf::SpeakerResponseSet set {};
+
+    SwappedHead()
+    {
+        const hrtf::SpeakerResponseSet* source = nullptr;
+        for (int i = 0; i < hrtf::measuredSetCount; ++i)
+            if (hrtf::measuredSets[i].sampleRate == rate)
+                source = &hrtf::measuredSets[i];
+        const auto length = static_cast<std::size_t>(source->length);
+        taps.resize(hrtf::speakerCount * 2 * length);
+        delays.resize(hrtf::speakerCount * 2);
+        for (std::size_t speaker = 0; speaker < hrtf::speakerCount; ++speaker)
+            for (std::size_t ear = 0; ear < 2; ++ear)
+            {
+                const std::size_t from = speaker * 2 + (1 - ear), to = speaker * 2 + ear;
+                std::copy(source->taps + from * length, source->taps + (from + 1) * length, taps.begin() + to * length);
+                delays[to] = source->delays[from];
+            }
+        set = { rate, source->length, taps.data(), delays.data() };
+    }
+};
+
+EngineSettings leftTapOnHeadphones()
+{
+    auto s = spatialSettings(1);
+    for (auto& tap : s.taps)
+        tap.on = false;
+    s.taps[0] = plainTap(10.0, -90.0);
+    s.headphones = true;
+    return s;
+}
+
+// Blocks of 256 over [from, to), counting what the engine allocates.
+std::size_t processCounting(DelayEngine& engine, AudioBuffer& buffer, int from, int to)
+{
+    std::size_t allocations = 0;
+    for (int start = from; start < to; start += 256)
+    {
+        auto pointers = buffer.at(start);
+        const std::size_t before = allocationCount();
+        engine.process(pointers.data(), buffer.numChannels(), std::min(256, to - start));
+        allocations += allocationCount() - before;
+    }
+    return allocations;
+}
+
+// A steady tone through the tap, so every sample of both ears carries echo.
+void tone(AudioBuffer& buffer, int from, int to)
+{
+    for (int c = 0; c < buffer.numChannels(); ++c)
+        for (int i = from; i < to; ++i)
+            buffer[c][static_cast<std::size_t>(i)] = static_cast<float>(0.5 * std::sin(0.5 * i)); // 3.5 kHz
+}
+
+double energy(const std::vector<float>& x, int from, int to)
+{
+    double e = 0.0;
+    for (int i = from; i < to; ++i)
+        e += static_cast<double>(x[static_cast<std::size_t>(i)]) * x[static_cast<std::size_t>(i)];
+    return e;
+}
+} // namespace
+
+TEST(EngineHeadSwitch, AHeadOfferedWhilePlayingFadesOverAndKeepsEveryPrepare)
+{
+    SwappedHead swapped;
+    DelayEngine engine;
+    EXPECT_FALSE(engine.offerHead(&swapped.set)) << "nothing to switch before a prepare";
+    engine.setHead(nullptr);
+    prepareWith(engine, rate, stereo, leftTapOnHeadphones());
+
+    AudioBuffer buffer(2, 44100);
+    tone(buffer, 0, buffer.numSamples());
+    processRange(engine, buffer, 0, 8820, 256);
+    EXPECT_GT(energy(buffer[0], 4410, 8820), 4.0 * energy(buffer[1], 4410, 8820)) << "the left ear hears the left";
+
+    ASSERT_TRUE(engine.offerHead(&swapped.set));
+    EXPECT_FALSE(engine.offerHead(&swapped.set)) << "one offer at a time";
+    // The audio thread switches without allocating or freeing anything.
+    EXPECT_EQ(processCounting(engine, buffer, 8820, 22050), 0u);
+    EXPECT_TRUE(engine.headTaken());
+    EXPECT_GT(energy(buffer[1], 13230, 22050), 4.0 * energy(buffer[0], 13230, 22050)) << "now the right ear does";
+
+    // The fade: each ear's level (in 32-sample windows) falls to silence and
+    // rises again on the new head, never stepping by more than a tenth of
+    // the level it had; swapped at once, the ears would step at the switch.
+    for (int c = 0; c < 2; ++c)
+    {
+        const double level = std::sqrt(energy(buffer[c], 4410, 8820) / 4410.0);
+        double previous = level, quietest = level, largestStep = 0.0;
+        for (int i = 8820; i < 13230; i += 32)
+        {
+            const double rms = std::sqrt(energy(buffer[c], i, i + 32) / 32.0);
+            largestStep = std::max(largestStep, std::abs(rms - previous));
+            quietest = std::min(quietest, rms);
+            previous = rms;
+        }
+        EXPECT_LT(quietest, 0.1 * level) << "ear " << c;
+        EXPECT_LT(largestStep, 0.1 * std::max(level, previous)) << "ear " << c;
+    }
+
+    // A prepare keeps the head; a second switch goes back.
+    engine.collectRetiredHead();
+    prepareWith(engine, rate, stereo, leftTapOnHeadphones());
+    processRange(engine, buffer, 22050, 30870, 256);
+    EXPECT_GT(energy(buffer[1], 26460, 30870), 4.0 * energy(buffer[0], 26460, 30870));
+    ASSERT_TRUE(engine.offerHead(nullptr));
+    processRange(engine, buffer, 30870, 44100, 256);
+    EXPECT_GT(energy(buffer[0], 39690, 44100), 4.0 * energy(buffer[1], 39690, 44100)) << "the built-in head again";
+}
+
+TEST(EngineHeadSwitch, WhileTheHeadphonesDoNotRenderTheHeadWaitsForThem)
+{
+    SwappedHead swapped;
+    for (LayoutKind kind : { mono, surround714, ambisonicLayout(3) })
+    {
+        DelayEngine engine;
+        prepareWith(engine, rate, kind, leftTapOnHeadphones());
+        EXPECT_FALSE(engine.offerHead(&swapped.set)) << "no headphones on layout " << kind;
+    }
+    // On a stereo track with Output on Speakers the head goes in at once,
+    // and the speakers sound exactly as before.
+    auto s = leftTapOnHeadphones();
+    s.headphones = false;
+    DelayEngine plain, switched;
+    prepareWith(plain, rate, stereo, s);
+    prepareWith(switched, rate, stereo, s);
+    ASSERT_TRUE(switched.offerHead(&swapped.set));
+    AudioBuffer a(2, 4096), b(2, 4096);
+    tone(a, 0, 4096);
+    tone(b, 0, 4096);
+    processAll(plain, a, 256);
+    processAll(switched, b, 256);
+    EXPECT_TRUE(switched.headTaken());
+    EXPECT_EQ(a.data, b.data);
+}
