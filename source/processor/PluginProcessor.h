@@ -5,9 +5,11 @@
 #include "CompareSlots.h"
 #include "DelayEngine.h"
 #include "DisplayState.h"
+#include "HeadState.h"
 #include "SettingsSnapshot.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // One instance of the plug-in as a host sees it: identity, bus layouts, the
@@ -71,6 +73,12 @@ public:
         return lock.isLocked();
     }
 
+    // The head headphones render through: a loaded one, or null for the
+    // built-in head. Off the audio thread; a playing engine switches to it by
+    // the fade the Output switch uses. Saved with the state.
+    void useHead(std::shared_ptr<const LoadedHead> newHead);
+    std::shared_ptr<const LoadedHead> currentHead() const;
+
     bool isUiExpanded() const noexcept { return uiExpanded.load(); }
     void setUiExpanded(bool expanded) noexcept { uiExpanded.store(expanded); }
 
@@ -108,6 +116,9 @@ private:
     void readWatchers();
 
     void publishDisplayWhileIdle();
+    // From the timer: offers the head again while the engine still holds an
+    // earlier offer, and deletes the renderer a switch left behind.
+    void followHeadSwitch();
 
     // Blocks published so far, and what the timer last saw of them: a host may
     // keep the plug-in suspended (no blocks) while the user edits.
@@ -126,6 +137,13 @@ private:
     std::atomic<int> preparedOutputChannels { 2 };
 
     std::atomic<bool> uiExpanded { false };
+
+    // The head, as the message thread and prepare see it (never the audio
+    // thread: the engine copies what it renders).
+    mutable juce::CriticalSection headLock;
+    std::shared_ptr<const LoadedHead> head;
+    orvane::hrtf::SpeakerResponseSet headView {};
+    bool headWaiting = false;
     std::atomic<bool> applyingPreset { false };
 
     // Hosts load state from threads of their own while the timer runs on the

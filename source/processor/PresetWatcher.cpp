@@ -177,6 +177,7 @@ bool ZellwinOrvaneTavrineProcessor::matchesFactoryPreset(int index) const
 void ZellwinOrvaneTavrineProcessor::timerCallback()
 {
     publishDisplayWhileIdle();
+    followHeadSwitch();
     {
         const juce::ScopedLock lock(watcherLock);
         watchPresetAndLink();

@@ -56,6 +56,8 @@ void ZellwinOrvaneTavrineProcessor::getStateInformation(juce::MemoryBlock& destD
 
     state.appendChild(compareSlots.captureAndSave(parameters), nullptr);
     state.setProperty(uiExpandedProperty, isUiExpanded(), nullptr);
+    if (const auto loaded = currentHead())
+        state.appendChild(headstate::toTree(*loaded), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);
@@ -78,6 +80,10 @@ void ZellwinOrvaneTavrineProcessor::setStateInformation(const void* data, int si
     const auto slots = loaded.getChildWithName(abType).createCopy();
     setUiExpanded((bool) loaded.getProperty(uiExpandedProperty, false));
     loaded.removeChild(loaded.getChildWithName(abType), nullptr);
+    // A state without a head (or saved before heads could be loaded) opens
+    // on the built-in one.
+    const auto savedHead = loaded.getChildWithName(headstate::headType).createCopy();
+    loaded.removeChild(loaded.getChildWithName(headstate::headType), nullptr);
 
     const juce::ScopedLock lock(watcherLock);
     catchUpTreeValues();
@@ -87,4 +93,5 @@ void ZellwinOrvaneTavrineProcessor::setStateInformation(const void* data, int si
     // Re-arm the watchers with what was loaded: a project reopening on a
     // preset's name must not have that preset applied over its own values.
     readWatchers();
+    useHead(headstate::fromTree(savedHead));
 }

@@ -1,0 +1,93 @@
+#include "HeadState.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const juce::Identifier nameProperty { "name" }, rateProperty { "rate" }, lengthProperty { "length" },
+    tapsProperty { "taps" }, delaysProperty { "delays" };
+
+constexpr std::size_t responseCount = 2 * orvane::hrtf::speakerCount;
+
+// Floats as base64 text of their little-endian bytes: compact, and exactly
+// the same floats when read back.
+juce::String encode(const std::vector<float>& values)
+{
+    juce::MemoryBlock bytes(values.size() * sizeof(float));
+    auto* out = static_cast<unsigned char*>(bytes.getData());
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        for (int b = 0; b < 4; ++b)
+            out[i * 4 + (std::size_t) b] = (unsigned char) (bits >> (8 * b));
+    }
+    return bytes.toBase64Encoding();
+}
+
+bool decode(const juce::String& text, std::size_t count, std::vector<float>& values)
+{
+    juce::MemoryBlock bytes;
+    if (! bytes.fromBase64Encoding(text) || bytes.getSize() != count * sizeof(float))
+        return false;
+    const auto* in = static_cast<const unsigned char*>(bytes.getData());
+    values.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        std::uint32_t bits = 0;
+        for (int b = 0; b < 4; ++b)
+            bits |= (std::uint32_t) in[i * 4 + (std::size_t) b] << (8 * b);
+        std::memcpy(&values[i], &bits, sizeof bits);
+    }
+    return true;
+}
+
+bool allFinite(const std::vector<float>& values)
+{
+    for (float v : values)
+        if (! std::isfinite(v))
+            return false;
+    return true;
+}
+} // namespace
+
+bool LoadedHead::isUsable() const
+{
+    return sampleRate >= 8000.0 && sampleRate <= 384000.0 && length > 0 && length <= headstate::longestResponse
+           && taps.size() == responseCount * (std::size_t) length && delays.size() == responseCount && allFinite(taps)
+           && allFinite(delays);
+}
+
+namespace headstate
+{
+const juce::Identifier headType { "HEAD" };
+
+juce::ValueTree toTree(const LoadedHead& head)
+{
+    juce::ValueTree tree(headType);
+    tree.setProperty(nameProperty, head.name, nullptr);
+    tree.setProperty(rateProperty, head.sampleRate, nullptr);
+    tree.setProperty(lengthProperty, head.length, nullptr);
+    tree.setProperty(tapsProperty, encode(head.taps), nullptr);
+    tree.setProperty(delaysProperty, encode(head.delays), nullptr);
+    return tree;
+}
+
+std::shared_ptr<const LoadedHead> fromTree(const juce::ValueTree& tree)
+{
+    if (! tree.isValid() || ! tree.hasType(headType))
+        return nullptr;
+    auto head = std::make_shared<LoadedHead>();
+    head->name = tree.getProperty(nameProperty).toString();
+    head->sampleRate = (double) tree.getProperty(rateProperty, 0.0);
+    const int length = (int) tree.getProperty(lengthProperty, 0);
+    if (length <= 0 || length > longestResponse)
+        return nullptr;
+    head->length = length;
+    if (! decode(tree.getProperty(tapsProperty).toString(), responseCount * (std::size_t) length, head->taps)
+        || ! decode(tree.getProperty(delaysProperty).toString(), responseCount, head->delays) || ! head->isUsable())
+        return nullptr;
+    return head;
+}
+} // namespace headstate

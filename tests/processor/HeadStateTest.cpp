@@ -1,0 +1,168 @@
+#include "ProcessorFixture.h"
+
+#include "HrtfTables.h"
+
+#include <cmath>
+
+// A head of the listener's own: kept with the project (its responses, not a
+// file's path), untouched by A/B and factory presets, and rendered through by
+// headphones once the processor has it.
+
+namespace
+{
+// The built-in set measured at 44.1 kHz with its ears swapped, as a loaded
+// head: its right ear hears what the built-in left ear does.
+std::shared_ptr<LoadedHead> swappedHead()
+{
+    const orvane::hrtf::SpeakerResponseSet* source = nullptr;
+    for (int i = 0; i < orvane::hrtf::measuredSetCount; ++i)
+        if (std::abs(orvane::hrtf::measuredSets[i].sampleRate - 44100.0) < 0.5)
+            source = &orvane::hrtf::measuredSets[i];
+    auto head = std::make_shared<LoadedHead>();
+    head->name = "Swapped KEMAR";
+    head->sampleRate = source->sampleRate;
+    head->length = source->length;
+    const auto length = (std::size_t) source->length;
+    head->taps.resize(2 * orvane::hrtf::speakerCount * length);
+    head->delays.resize(2 * orvane::hrtf::speakerCount);
+    for (std::size_t response = 0; response < head->delays.size(); ++response)
+    {
+        const std::size_t other = response ^ 1u; // the same speaker, the other ear
+        std::copy(source->taps + other * length, source->taps + (other + 1) * length,
+                  head->taps.begin() + (std::ptrdiff_t) (response * length));
+        head->delays[response] = source->delays[other];
+    }
+    return head;
+}
+
+// The energy of each ear of a steady 3.5 kHz tone echoed by one tap on the
+// left, through headphones.
+struct Ears
+{
+    double left = 0.0, right = 0.0;
+};
+} // namespace
+
+class HeadStateTest : public ProcessorTest
+{
+protected:
+    Ears leftTapThroughHeadphones()
+    {
+        setPlain("output", 1.0f);
+        setPlain("mode", 1.0f);
+        setPlain("dryWet", 100.0f);
+        for (int t = 2; t <= 16; ++t)
+            setPlain("tap" + juce::String(t) + "On", 0.0f);
+        setPlain("tap1Azimuth", -90.0f);
+        setPlain("tap1Elevation", 0.0f);
+        setPlain("tap1Time", 10.0f);
+        processor.prepareToPlay(44100.0, 512);
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        Ears ears;
+        for (int block = 0, sample = 0; block < 40; ++block)
+        {
+            for (int i = 0; i < 512; ++i, ++sample)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample(c, i, 0.5f * std::sin(0.5f * (float) sample));
+            processor.processBlock(buffer, midi);
+            tick(); // collects what a switch left behind
+            if (block >= 30)
+                for (int i = 0; i < 512; ++i)
+                {
+                    ears.left += buffer.getSample(0, i) * buffer.getSample(0, i);
+                    ears.right += buffer.getSample(1, i) * buffer.getSample(1, i);
+                }
+        }
+        return ears;
+    }
+};
+
+TEST_F(HeadStateTest, AProjectReopensWithItsHeadWithoutTheFile)
+{
+    processor.useHead(swappedHead());
+    const auto saved = save();
+
+    ZellwinOrvaneTavrineProcessor reopened;
+    reopened.setStateInformation(saved.getData(), (int) saved.getSize());
+    const auto head = reopened.currentHead();
+    ASSERT_NE(head, nullptr);
+    const auto original = swappedHead();
+    EXPECT_EQ(head->name, original->name);
+    EXPECT_EQ(head->sampleRate, original->sampleRate);
+    EXPECT_EQ(head->length, original->length);
+    EXPECT_EQ(head->taps, original->taps) << "the very same floats";
+    EXPECT_EQ(head->delays, original->delays);
+
+    // What a head adds to the state.
+    processor.useHead(nullptr);
+    RecordProperty("headStateBytes", (int) (saved.getSize() - save().getSize()));
+}
+
+TEST_F(HeadStateTest, StatesWithoutAHeadOrWithADamagedOneOpenOnTheBuiltInHead)
+{
+    processor.useHead(swappedHead());
+    setPlain("dryWet", 42.0f);
+    const auto saved = save();
+    auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+    ASSERT_NE(xml, nullptr);
+
+    // Each damage on its own (the first: no head at all, as a state saved
+    // before heads could be loaded); every one leaves the built-in head and
+    // the parameters loaded.
+    const std::function<void(juce::XmlElement&)> damages[] {
+        nullptr,
+        [](juce::XmlElement& h) { h.setAttribute("length", 100000); },                    // absurd length
+        [](juce::XmlElement& h) { h.setAttribute("length", 17); },                        // sizes disagree
+        [](juce::XmlElement& h) { h.setAttribute("taps", "%%%not base64%%%"); },          // unreadable
+        [](juce::XmlElement& h) { h.setAttribute("rate", 1.0); },                         // absurd rate
+        [](juce::XmlElement& h) { h.setAttribute("delays", "AADAfw=="); },                // one NaN
+    };
+    for (std::size_t k = 0; k < std::size(damages); ++k)
+    {
+        auto copy = std::make_unique<juce::XmlElement>(*xml);
+        auto* head = copy->getChildByName("HEAD");
+        ASSERT_NE(head, nullptr);
+        if (damages[k] == nullptr)
+            copy->removeChildElement(head, true);
+        else
+            damages[k](*head);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(*copy, block);
+
+        ZellwinOrvaneTavrineProcessor reopened;
+        reopened.useHead(swappedHead());
+        reopened.setStateInformation(block.getData(), (int) block.getSize());
+        EXPECT_EQ(reopened.currentHead(), nullptr) << "damage " << k;
+        EXPECT_EQ(reopened.parameterValue("dryWet"), 42.0f) << "damage " << k;
+    }
+}
+
+TEST_F(HeadStateTest, AbAndFactoryPresetsLeaveTheHeadAlone)
+{
+    const auto head = swappedHead();
+    processor.useHead(head);
+    processor.compareSlots.copyActiveToOther(processor.parameters);
+    processor.compareSlots.selectSlot(processor.parameters, 1);
+    for (int preset : { 1, 2, 0 })
+    {
+        setPlain("preset", (float) preset);
+        tick();
+    }
+    processor.compareSlots.selectSlot(processor.parameters, 0);
+    EXPECT_EQ(processor.currentHead(), head);
+}
+
+TEST_F(HeadStateTest, HeadphonesRenderThroughTheHeadBeforeAndWhilePlaying)
+{
+    const auto builtIn = leftTapThroughHeadphones();
+    EXPECT_GT(builtIn.left, 4.0 * builtIn.right) << "the built-in head: the left ear hears the left";
+
+    processor.useHead(swappedHead()); // while prepared: by the fade
+    const auto switched = leftTapThroughHeadphones();
+    EXPECT_GT(switched.right, 4.0 * switched.left);
+
+    processor.releaseResources();
+    const auto reprepared = leftTapThroughHeadphones(); // every prepare keeps it
+    EXPECT_GT(reprepared.right, 4.0 * reprepared.left);
+}
