@@ -10,6 +10,11 @@ namespace orvane::heads
 {
 namespace
 {
+constexpr double mostCutDb = 12.0;
+constexpr double mostLiftDb = 6.0;
+constexpr double liftedBandTopHz = 4000.0;
+constexpr double liftedBandMostLiftDb = 24.0;
+
 std::vector<double> diffuseFieldPower(const MeasuredHead& head, int size)
 {
     const auto shares = sphereShares(head);
@@ -56,7 +61,12 @@ std::vector<double> diffuseFieldEqualiser(const MeasuredHead& head, int size)
     const double mid = midBandMean(gainDb, head.sampleRate);
     std::vector<double> gain(power.size());
     for (std::size_t i = 0; i < power.size(); ++i)
-        gain[i] = std::pow(10.0, std::clamp(gainDb[i], mid - 12.0, mid + 6.0) / 20.0);
+    {
+        const auto bin = std::min(i, power.size() - i);
+        const double hz = static_cast<double>(bin) * head.sampleRate / static_cast<double>(power.size());
+        const double mostLift = hz <= liftedBandTopHz ? liftedBandMostLiftDb : mostLiftDb;
+        gain[i] = std::pow(10.0, std::clamp(gainDb[i], mid - mostCutDb, mid + mostLift) / 20.0);
+    }
     return gain;
 }
 

@@ -36,6 +36,9 @@ std::string containerFault(const unsigned char* bytes, std::size_t size, const s
     const long at = hdf5SignatureAt(bytes, size);
     if (at < 0)
         return name + " is not a SOFA file.";
+    // The shortest superblock (version 2, 4-byte addresses) is 32 bytes.
+    if (size < static_cast<std::size_t>(at) + 32)
+        return name + " is cut short: it ends inside its header.";
     const auto declared = hdf5DeclaredLength(bytes, size, at);
     if (declared > size)
         return name + " is cut short: it holds " + std::to_string(size) + " of its " + std::to_string(declared)
