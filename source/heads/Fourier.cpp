@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvane::hrtftables
+namespace orvane
 {
 
 void fft(Bins& x, bool inverse)
@@ -80,4 +80,4 @@ std::vector<double> minimumPhase(const std::vector<double>& magnitude)
     return h;
 }
 
-} // namespace orvane::hrtftables
+} // namespace orvane

@@ -1,12 +1,14 @@
 #pragma once
 
-// The little spectral arithmetic the tables are designed with, at build time
-// only: a power-of-two FFT and minimum-phase reconstruction.
+// The little spectral arithmetic head-related responses are designed with,
+// never on the audio path: a power-of-two FFT and minimum-phase
+// reconstruction. Shared by the build-time tool that designs the compiled-in
+// heads and by the loader of a listener's own head.
 
 #include <complex>
 #include <vector>
 
-namespace orvane::hrtftables
+namespace orvane
 {
 
 using Bins = std::vector<std::complex<double>>;
@@ -22,4 +24,4 @@ std::vector<double> magnitudeOf(const float* taps, int count, int size);
 // the least delay for the magnitude, so a short filter keeps nearly all of it.
 std::vector<double> minimumPhase(const std::vector<double>& magnitude);
 
-} // namespace orvane::hrtftables
+} // namespace orvane

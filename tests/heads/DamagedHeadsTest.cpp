@@ -1,0 +1,182 @@
+// Every way a head can be unusable is refused with a message that says
+// which, never a crash: damaged files (as bytes) and measured sets that read
+// but are no head to listen through (made up in memory).
+
+#include "HeadLoad.h"
+#include "KemarFile.h"
+#include "SyntheticHead.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+using namespace orvane::heads;
+using namespace orvane::heads::testing;
+
+namespace
+{
+struct DamagedSet
+{
+    const char* name;
+    std::function<void(MeasuredHead&)> damage;
+    const char* message; // a part of the message the listener reads
+};
+
+void dropDirections(MeasuredHead& head, const std::function<bool(const MeasuredDirection&)>& drop)
+{
+    MeasuredHead kept = head;
+    kept.directions.clear();
+    kept.responses.clear();
+    kept.delays.clear();
+    for (int d = 0; d < head.directionCount(); ++d)
+    {
+        if (drop(head.directions[static_cast<std::size_t>(d)]))
+            continue;
+        kept.directions.push_back(head.directions[static_cast<std::size_t>(d)]);
+        for (int ear : { leftEar, rightEar })
+        {
+            kept.responses.insert(kept.responses.end(), head.response(d, ear), head.response(d, ear) + head.length);
+            kept.delays.push_back(head.delay(d, ear));
+        }
+    }
+    head = kept;
+}
+
+const float nan = std::numeric_limits<float>::quiet_NaN();
+const float infinity = std::numeric_limits<float>::infinity();
+
+const DamagedSet damagedSets[] {
+    { "ThreeReceivers", [](MeasuredHead& h) { h.receivers = 3; }, "has 3 receivers; a head has exactly two" },
+    { "OneReceiver", [](MeasuredHead& h) { h.receivers = 1; }, "has 1 receivers; a head has exactly two" },
+    { "TwoEmitters", [](MeasuredHead& h) { h.emitters = 2; }, "has 2 emitters" },
+    { "TransferFunctions", [](MeasuredHead& h) { h.dataType = "TF"; }, "holds TF data, not impulse responses (FIR)" },
+    { "NaNSample", [](MeasuredHead& h) { h.responses[700] = nan; }, "not numbers (NaN or infinite) in measurement 6" },
+    { "InfiniteDelay", [](MeasuredHead& h) { h.delays[5] = infinity; }, "not numbers (NaN or infinite) in measurement 3" },
+    { "NaNDirection", [](MeasuredHead& h) { h.directions[0].elevation = nan; }, "in measurement 1" },
+    { "SilentEar", [](MeasuredHead& h) { std::fill_n(h.responses.begin() + 3 * syntheticLength, syntheticLength, 0.0f); },
+      "measurement 2 is silent in the right ear" },
+    { "BeyondTheZenith", [](MeasuredHead& h) { h.directions[4].elevation = 95.0; }, "elevation 95\u00b0) in measurement 5" },
+    { "RateTooLow", [](MeasuredHead& h) { h.sampleRate = 4000.0; }, "4000 Hz, is outside the 8 kHz to 384 kHz" },
+    { "RateTooHigh", [](MeasuredHead& h) { h.sampleRate = 768000.0; }, "768000 Hz, is outside" },
+    { "RateNaN", [](MeasuredHead& h) { h.sampleRate = nan; }, "is outside the 8 kHz to 384 kHz" },
+    { "EmptyResponses", [](MeasuredHead& h) { h.length = 0; }, "responses are empty" },
+    { "EndlessResponses", [](MeasuredHead& h) { h.length = 100000; }, "100000 samples long; a head's are at most 32768" },
+    { "FewerSamplesThanDirections", [](MeasuredHead& h) { h.responses.resize(h.responses.size() - 1); },
+      "holds fewer samples than its measurements need" },
+    { "NoMeasurements", [](MeasuredHead& h) { dropDirections(h, [](const auto&) { return true; }); },
+      "holds no measurements" },
+    { "EarLevelOnly", [](MeasuredHead& h) { dropDirections(h, [](const auto& d) { return d.elevation > 10.0; }); },
+      "no measurement within 30\u00b0 of the Ltf speaker (the nearest is 45\u00b0 away)" },
+    { "NothingBehindAbove",
+      [](MeasuredHead& h) {
+          dropDirections(h, [](const auto& d) { return d.elevation > 10.0 && std::abs(d.azimuth) > 90.0; });
+      },
+      "no measurement within 30\u00b0 of the Ltr speaker" },
+    { "EarsSwapped",
+      [](MeasuredHead& h) {
+          for (int d = 0; d < h.directionCount(); ++d)
+              std::swap_ranges(h.responses.begin() + d * 2 * h.length, h.responses.begin() + (d * 2 + 1) * h.length,
+                               h.responses.begin() + (d * 2 + 1) * h.length);
+      },
+      "the L speaker reaches the right ear first. Are its ears swapped?" },
+    // The same clicks at four times the rate: a head a quarter the size.
+    { "HeadTooSmall", [](MeasuredHead& h) { h.sampleRate = 4.0 * syntheticRate; },
+      "reaches the far ear 0.16 ms after the near one, where a head's ears are 0.3 to 1 ms apart" },
+};
+
+void PrintTo(const DamagedSet& s, std::ostream* out)
+{
+    *out << s.name;
+}
+
+class DamagedSetTest : public ::testing::TestWithParam<DamagedSet>
+{
+};
+
+TEST_P(DamagedSetTest, IsRefusedSayingWhy)
+{
+    auto head = syntheticHead();
+    GetParam().damage(head);
+    const auto load = designHead(head);
+    EXPECT_FALSE(load.ok);
+    EXPECT_NE(load.message.find(GetParam().message), std::string::npos) << load.message;
+    EXPECT_EQ(load.message.rfind("made-up.sofa", 0), 0u) << load.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, DamagedSetTest, ::testing::ValuesIn(damagedSets),
+                         [](const auto& named) { return std::string(named.param.name); });
+
+struct DamagedFile
+{
+    const char* name;
+    std::function<std::vector<unsigned char>()> bytes;
+    const char* message;
+};
+
+std::vector<unsigned char> kemarCutAt(std::size_t size)
+{
+    const auto& k = kemarBytes();
+    return { k.begin(), k.begin() + static_cast<long>(std::min(size, k.size())) };
+}
+
+std::vector<unsigned char> randomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<unsigned char> b(size);
+    for (auto& v : b)
+        v = static_cast<unsigned char>(random());
+    return b;
+}
+
+// The real file's container with random bytes after its superblock: a SOFA
+// file in name only.
+std::vector<unsigned char> kemarSuperblockThenNoise()
+{
+    auto b = randomBytes(kemarBytes().size(), 7);
+    std::copy_n(kemarBytes().begin(), 96, b.begin());
+    return b;
+}
+
+const DamagedFile damagedFiles[] {
+    { "Empty", [] { return std::vector<unsigned char>(); }, "is not a SOFA file." },
+    { "Text", [] { const std::string t = "SOFA? no, a shopping list"; return std::vector<unsigned char>(t.begin(), t.end()); },
+      "is not a SOFA file." },
+    { "RandomBytes", [] { return randomBytes(100000, 1); }, "is not a SOFA file." },
+    { "SignatureOnly", [] { return kemarCutAt(8); }, "is cut short: it ends inside its header." },
+    { "FirstKilobyte", [] { return kemarCutAt(1024); }, "is cut short: it holds 1024 of its 1173158 bytes." },
+    { "Half", [] { return kemarCutAt(kemarBytes().size() / 2); }, "is cut short: it holds 586579 of its" },
+    { "AllButTheLastByte", [] { return kemarCutAt(kemarBytes().size() - 1); }, "is cut short" },
+    { "SuperblockThenNoise", kemarSuperblockThenNoise, "is not a SOFA file of a head's responses that can be read." },
+};
+
+void PrintTo(const DamagedFile& f, std::ostream* out)
+{
+    *out << f.name;
+}
+
+class DamagedFileTest : public ::testing::TestWithParam<DamagedFile>
+{
+};
+
+TEST_P(DamagedFileTest, IsRefusedSayingWhy)
+{
+    const auto bytes = GetParam().bytes();
+    const auto load = loadSofaHead(bytes.data(), bytes.size(), "damaged.sofa");
+    EXPECT_FALSE(load.ok);
+    EXPECT_NE(load.message.find(GetParam().message), std::string::npos) << load.message;
+    EXPECT_EQ(load.message.rfind("damaged.sofa", 0), 0u) << load.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, DamagedFileTest, ::testing::ValuesIn(damagedFiles),
+                         [](const auto& named) { return std::string(named.param.name); });
+
+TEST(HeadFiles, AMissingFileCannotBeRead)
+{
+    const auto load = loadSofaHead("/nonexistent/folder/my-head.sofa");
+    EXPECT_FALSE(load.ok);
+    EXPECT_EQ(load.message, "my-head.sofa cannot be read.");
+}
+} // namespace
