@@ -42,3 +42,8 @@ juce::ValueTree toTree(const LoadedHead& head);
 // is missing or damaged in any way.
 std::shared_ptr<const LoadedHead> fromTree(const juce::ValueTree& tree);
 } // namespace headstate
+
+// A head read from a SOFA file (with libmysofa) and designed for the virtual
+// speakers, or null with the reason the file was refused. Allocates and takes
+// a moment: never on the audio thread.
+std::shared_ptr<const LoadedHead> readHeadFile(const juce::File& file, juce::String& message);

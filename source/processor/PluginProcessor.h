@@ -78,6 +78,12 @@ public:
     // the fade the Output switch uses. Saved with the state.
     void useHead(std::shared_ptr<const LoadedHead> newHead);
     std::shared_ptr<const LoadedHead> currentHead() const;
+    // Reads a head from a SOFA file on a thread of its own; once read (on the
+    // message thread) it is in use, or the file was refused and the head in
+    // use stays, with the reason in headStatus ("" after a file was taken).
+    void loadHeadFile(const juce::File& file);
+    bool isLoadingHead() const noexcept { return loadingHead.load(); }
+    juce::String headStatus() const;
 
     bool isUiExpanded() const noexcept { return uiExpanded.load(); }
     void setUiExpanded(bool expanded) noexcept { uiExpanded.store(expanded); }
@@ -119,6 +125,7 @@ private:
     // From the timer: offers the head again while the engine still holds an
     // earlier offer, and deletes the renderer a switch left behind.
     void followHeadSwitch();
+    void finishHeadLoad(std::shared_ptr<const LoadedHead> found, const juce::String& message);
 
     // Blocks published so far, and what the timer last saw of them: a host may
     // keep the plug-in suspended (no blocks) while the user edits.
@@ -144,6 +151,11 @@ private:
     std::shared_ptr<const LoadedHead> head;
     orvane::hrtf::SpeakerResponseSet headView {};
     bool headWaiting = false;
+    juce::String headMessage;
+    std::atomic<bool> loadingHead { false };
+    // What a file read on another thread finds the processor through: gone
+    // once the processor is.
+    std::shared_ptr<ZellwinOrvaneTavrineProcessor*> lifetime = std::make_shared<ZellwinOrvaneTavrineProcessor*>(this);
     std::atomic<bool> applyingPreset { false };
 
     // Hosts load state from threads of their own while the timer runs on the

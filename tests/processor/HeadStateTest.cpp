@@ -166,3 +166,28 @@ TEST_F(HeadStateTest, HeadphonesRenderThroughTheHeadBeforeAndWhilePlaying)
     const auto reprepared = leftTapThroughHeadphones(); // every prepare keeps it
     EXPECT_GT(reprepared.right, 4.0 * reprepared.left);
 }
+
+// A file is read off the message thread; a refused one leaves the head in
+// use and says why.
+TEST_F(HeadStateTest, AHeadIsReadFromASofaFileOrTheFileIsRefusedWithItsReason)
+{
+    auto waitForLoad = [this] {
+        for (int waited = 0; waited < 10000 && processor.isLoadingHead(); waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        ASSERT_FALSE(processor.isLoadingHead());
+    };
+    processor.loadHeadFile(juce::File(ORVANE_KEMAR_SOFA));
+    waitForLoad();
+    const auto kemar = processor.currentHead();
+    ASSERT_NE(kemar, nullptr) << processor.headStatus();
+    EXPECT_TRUE(processor.headStatus().isEmpty());
+    EXPECT_TRUE(kemar->name.containsIgnoreCase("KEMAR")) << kemar->name;
+
+    const auto notSofa = juce::File::createTempFile(".sofa");
+    notSofa.replaceWithText("a list of directions, not a head");
+    processor.loadHeadFile(notSofa);
+    waitForLoad();
+    notSofa.deleteFile();
+    EXPECT_EQ(processor.currentHead(), kemar) << "the head in use stays";
+    EXPECT_TRUE(processor.headStatus().isNotEmpty());
+}

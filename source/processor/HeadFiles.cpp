@@ -1,0 +1,38 @@
+// Heads read from SOFA files: off the message thread, put to use on it.
+#include "PluginProcessor.h"
+
+
+void ZellwinOrvaneTavrineProcessor::loadHeadFile(const juce::File& file)
+{
+    loadingHead = true;
+    // The file is read on a thread of its own: the host's threads never wait
+    // for it. What it gives is put to use on the message thread, unless the
+    // plug-in is gone by then.
+    std::weak_ptr<ZellwinOrvaneTavrineProcessor*> alive = lifetime;
+    juce::Thread::launch([alive, file] {
+        auto message = std::make_shared<juce::String>();
+        auto found = readHeadFile(file, *message);
+        juce::MessageManager::callAsync([alive, found, message] {
+            if (const auto self = alive.lock())
+                (*self)->finishHeadLoad(found, *message);
+        });
+    });
+}
+
+void ZellwinOrvaneTavrineProcessor::finishHeadLoad(std::shared_ptr<const LoadedHead> found, const juce::String& message)
+{
+    // A refused file changes nothing: the head in use stays.
+    if (found != nullptr)
+        useHead(std::move(found));
+    {
+        const juce::ScopedLock lock(headLock);
+        headMessage = message;
+    }
+    loadingHead = false;
+}
+
+juce::String ZellwinOrvaneTavrineProcessor::headStatus() const
+{
+    const juce::ScopedLock lock(headLock);
+    return headMessage;
+}
