@@ -248,6 +248,49 @@ TEST_F(RenderTest, OutputHeadphonesRendersAStereoTrackForTheEars)
     EXPECT_EQ(surround.samples, surroundEars.samples);
 }
 
+// --hrtf: the Debian SOFA file of the built-in head's own measurements
+// renders close to the built-in head; the head goes with a saved state; a
+// file that is no head fails with its reason and writes nothing.
+TEST_F(RenderTest, HrtfChoosesTheHeadHeadphonesRenderThrough)
+{
+    auto render = [&](std::vector<std::string> extra, const std::string& name) {
+        std::vector<std::string> args { "--layout", "stereo", "--preset", "Rotating Cathedral", "--set",
+                                        "output=Headphones", "--signal", "clicks", "--length", "1", "--tail", "2",
+                                        "-o", name };
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args);
+    };
+    const auto builtIn = render({}, "built-in.wav");
+    const auto sofa = render({ "--hrtf", ORVANE_KEMAR_SOFA, "--state-out", "head.state" }, "sofa.wav");
+    const auto back = render({ "--state-in", "head.state", "--hrtf", "built-in" }, "back.wav");
+    const auto kept = render({ "--state-in", "head.state" }, "kept.wav");
+    for (const auto* r : { &builtIn, &sofa, &back, &kept })
+        ASSERT_EQ(r->exitCode, 0) << r->err;
+    EXPECT_NE(sofa.out.find("(head: MIT_KEMAR_normal_pinna.sofa)"), std::string::npos) << sofa.out;
+
+    const auto a = readWav(file("built-in.wav")), b = readWav(file("sofa.wav"));
+    const auto c = readWav(file("back.wav")), d = readWav(file("kept.wav"));
+    ASSERT_TRUE(a.ok && b.ok && c.ok && d.ok);
+    EXPECT_EQ(a.samples, c.samples) << "built-in is the built-in head again";
+    EXPECT_EQ(b.samples, d.samples) << "the state carries the head";
+    EXPECT_NE(a.samples, b.samples);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        double ea = 0.0, eb = 0.0;
+        for (float x : a.samples[(size_t) ch])
+            ea += (double) x * x;
+        for (float x : b.samples[(size_t) ch])
+            eb += (double) x * x;
+        EXPECT_NEAR(10.0 * std::log10(eb / ea), 0.0, 1.0) << "the same measurements, ear " << ch;
+    }
+
+    file("junk.sofa").replaceWithText("directions, not a head");
+    const auto junk = render({ "--hrtf", file("junk.sofa").getFullPathName().toStdString() }, "junk.wav");
+    EXPECT_EQ(junk.exitCode, 2);
+    EXPECT_NE(junk.err.find("is not a SOFA file"), std::string::npos) << junk.err;
+    EXPECT_FALSE(file("junk.wav").exists());
+}
+
 TEST_F(RenderTest, SavedStateReproducesTheSameRender)
 {
     const auto first = run({ "--layout", "7.1.4", "--preset", "Rotating Cathedral", "--set", "tap1Time=700",

@@ -43,8 +43,13 @@ Plug-in
   --preset NAME           a factory preset, e.g. "Rotating Cathedral"
   --set ID=VALUE          a parameter by id, in plain units or by choice name
                           (repeatable): --set ch1Time=450 --set mode=TAPS
+  --hrtf FILE.sofa|built-in
+                          the head Headphones renders through: a SOFA file (read
+                          and designed here, kept in the state as a project keeps
+                          it), or the built-in one (MIT KEMAR); a file that cannot
+                          be a head fails the render with the reason
   --state-out FILE        save the plug-in's state after the settings above
-  Applied in this order: --state-in, --preset, then each --set as given.
+  Applied in this order: --state-in, --preset, each --set as given, --hrtf.
 
 Output
   -o, --output FILE.wav   the result (the file appears only when complete)
@@ -138,6 +143,7 @@ Options parseArguments(const juce::StringArray& args)
         else if (arg == "--block") o.block = integerArgument(arg, value(), 1, 16384);
         else if (arg == "--state-in") o.stateIn = value();
         else if (arg == "--state-out") o.stateOut = value();
+        else if (arg == "--hrtf") o.hrtf = value();
         else if (arg == "--preset") o.preset = value();
         else if (arg == "--set")
         {

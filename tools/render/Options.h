@@ -14,7 +14,8 @@ extern const char* const usageText;
 
 struct Options
 {
-    juce::String input, output, signal, signalChannel, layout, preset, stateIn, stateOut, echogram, topview, plugin;
+    juce::String input, output, signal, signalChannel, layout, preset, stateIn, stateOut, echogram, topview, plugin,
+        hrtf;
     double rate = 0.0, length = -1.0, freq = 440.0, tail = -1.0; // tail < 0: auto
     int block = 512, bits = 32;
     bool help = false;

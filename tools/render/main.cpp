@@ -4,6 +4,7 @@
 // options.
 
 #include "Failure.h"
+#include "Heads.h"
 #include "Options.h"
 #include "Outputs.h"
 #include "Parameters.h"
@@ -37,14 +38,24 @@ int run(const juce::StringArray& args)
     const auto& layout = *input.layout;
     const double rate = input.rate;
     auto plugin = loadConfigured(settings, stateIn.isEmpty() ? nullptr : &stateIn);
-    const auto configured = applySettings(*plugin, options.preset, options.sets);
+    auto configured = applySettings(*plugin, options.preset, options.sets);
+    juce::String headName;
+    if (options.hrtf.isNotEmpty())
+    {
+        headName = applyHead(*plugin, options.hrtf);
+        configured.reset();
+        plugin->getStateInformation(configured);
+    }
     if (files.stateOut != juce::File())
         writeFileAtomically(files.stateOut, configured.getData(), configured.getSize());
 
     plugin->prepareToPlay(rate, options.block);
     const auto presetName = currentText(*findParameter(*plugin, "preset"));
     const auto modeName = currentText(*findParameter(*plugin, "mode"));
-    const juce::String listening = rendersForHeadphones(*plugin, layout.name) ? " | for headphones" : "";
+    const juce::String listening =
+        rendersForHeadphones(*plugin, layout.name)
+            ? " | for headphones" + (headName.isNotEmpty() ? " (head: " + headName + ")" : juce::String())
+            : "";
 
     // An impulse alone is its own impulse response; any other input needs a
     // second run for the echogram.
