@@ -67,6 +67,7 @@ const DamagedSet damagedSets[] {
     { "EndlessResponses", [](MeasuredHead& h) { h.length = 100000; }, "100000 samples long; a head's are at most 32768" },
     { "FewerSamplesThanDirections", [](MeasuredHead& h) { h.responses.resize(h.responses.size() - 1); },
       "holds fewer samples than its measurements need" },
+    { "TooManyDirections", [](MeasuredHead& h) { h.directions.resize(20000); }, "has 20000 measured directions; at most 16384" },
     { "NoMeasurements", [](MeasuredHead& h) { dropDirections(h, [](const auto&) { return true; }); },
       "holds no measurements" },
     { "EarLevelOnly", [](MeasuredHead& h) { dropDirections(h, [](const auto& d) { return d.elevation > 10.0; }); },
