@@ -3,10 +3,13 @@
 # UndefinedBehaviorSanitizer, for a bounded time each:
 #   state_fuzzer  the state loader, given damaged saved states;
 #   host_fuzzer   the built bundle driven as a misbehaving host would drive
-#                 it, through its VST3 component and audio processor.
-# Both are built in the AddressSanitizer build of scripts/sanitize.sh and
-# share it. The host fuzzer starts from the corpus kept in tests/fuzz/corpus;
-# what it finds beyond that stays in the build directory.
+#                 it, through its VST3 component and audio processor;
+#   heads_fuzzer  the loader of a listener's own head, given damaged SOFA
+#                 files (half the time, after the state fuzzer on its core).
+# All are built in the AddressSanitizer build of scripts/sanitize.sh and
+# share it. The host fuzzer starts from the corpus kept in tests/fuzz/corpus,
+# the heads fuzzer from Debian's KEMAR SOFA file and damaged copies of it;
+# what they find beyond that stays in the build directory.
 # Usage: scripts/fuzz.sh [seconds per fuzzer]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -17,8 +20,8 @@ FUZZ_DIR="$ASAN_BUILD_DIR"
 install_packages
 say "configuring the fuzzers in the AddressSanitizer build ($FUZZ_DIR)"
 configure_address_build
-say "building state_fuzzer and host_fuzzer"
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$FUZZ_DIR" --target state_fuzzer host_fuzzer >"$FUZZ_DIR/fuzz-build.log" 2>&1 \
+say "building state_fuzzer, host_fuzzer and heads_fuzzer"
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$FUZZ_DIR" --target state_fuzzer host_fuzzer heads_fuzzer >"$FUZZ_DIR/fuzz-build.log" 2>&1 \
     || { tail -n 60 "$FUZZ_DIR/fuzz-build.log" >&2; say "build failed (log: $FUZZ_DIR/fuzz-build.log)"; exit 1; }
 
 # Seeds: a real saved block and a few damaged ones; the fuzzer mutates from there.
@@ -52,20 +55,60 @@ for name, data in seeds.items():
     open(os.path.join(out, name), 'wb').write(data)
 PY
 
+# Seeds for the heads: the KEMAR measurements as Debian's libmysofa1 ships
+# them, copies cut short (some with the container's header mended to say so,
+# so libmysofa reads on past what is there) and copies with a byte flipped.
+heads_seeds="$FUZZ_DIR/heads-seeds"
+mkdir -p "$heads_seeds"
+/usr/bin/python3 - "$heads_seeds" /usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa <<'PY'
+import os, struct, sys
+out, path = sys.argv[1], sys.argv[2]
+data = open(path, 'rb').read()
+def mended(cut):
+    # The superblock (version 0, 8-byte addresses) holds the file's end at 40.
+    b = bytearray(cut)
+    b[40:48] = struct.pack('<Q', len(cut))
+    return bytes(b)
+seeds = {'kemar': data}
+for n in (1024, 65536, len(data) // 2, len(data) - 1):
+    seeds['cut-%d' % n] = data[:n]
+    seeds['cut-mended-%d' % n] = mended(data[:n])
+for at in (100, 800, 2000, 5000, 20000, 200000, len(data) - 100):
+    b = bytearray(data)
+    b[at] ^= 0xff
+    seeds['flipped-%d' % at] = bytes(b)
+for name, b in seeds.items():
+    open(os.path.join(out, name), 'wb').write(b)
+PY
+
 export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# The two fuzzers run side by side, each on a core of its own for the whole
-# time, and each writes its log to the build directory; the logs are shown
-# once both have finished.
+# The state and host fuzzers run side by side, each on a core of its own
+# for the whole time, then the heads fuzzer on the state fuzzer's core for
+# half as long (its inputs are mostly refused within a millisecond, and
+# 30 s run it ten thousand times over); each writes its log to the build
+# directory; the logs are shown once all have finished.
 host_corpus="$FUZZ_DIR/host-corpus"
-mkdir -p "$host_corpus"
+heads_corpus="$FUZZ_DIR/heads-corpus"
+HEADS_SECONDS=$(((SECONDS_TO_RUN + 1) / 2))
+mkdir -p "$host_corpus" "$heads_corpus"
+rm -f "$FUZZ_DIR/heads-fuzzer.status"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
-say "fuzzing the state loader and the bundle as a misbehaving host, $SECONDS_TO_RUN s each, side by side"
-"$FUZZ_DIR/tests/fuzz/state_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
-    -max_len=8192 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "$corpus" \
-    >"$FUZZ_DIR/state-fuzzer.log" 2>&1 &
+say "fuzzing the state loader and the bundle as a misbehaving host, $SECONDS_TO_RUN s each, side by side, then the heads' loader for $HEADS_SECONDS s"
+(
+    state_status=0
+    "$FUZZ_DIR/tests/fuzz/state_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
+        -max_len=8192 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 "$corpus" \
+        >"$FUZZ_DIR/state-fuzzer.log" 2>&1 || state_status=$?
+    heads_status=0
+    "$FUZZ_DIR/tests/fuzz/heads_fuzzer" -max_total_time="$HEADS_SECONDS" -artifact_prefix="$FUZZ_DIR/" \
+        -max_len=1200000 -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 "$heads_corpus" "$heads_seeds" \
+        >"$FUZZ_DIR/heads-fuzzer.log" 2>&1 || heads_status=$?
+    echo "$heads_status" >"$FUZZ_DIR/heads-fuzzer.status"
+    exit "$state_status"
+) &
 pids+=($!)
 with_display "$FUZZ_DIR/tests/fuzz/host_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
     -max_len=4096 -timeout=20 -rss_limit_mb=6144 -print_final_stats=1 "$host_corpus" "$ROOT/tests/fuzz/corpus/host" \
@@ -80,6 +123,10 @@ say "the state loader's run ($FUZZ_DIR/state-fuzzer.log)"
 cat "$FUZZ_DIR/state-fuzzer.log" >&2
 say "the bundle's run as a misbehaving host ($FUZZ_DIR/host-fuzzer.log)"
 cat "$FUZZ_DIR/host-fuzzer.log" >&2
+say "the heads' loader's run ($FUZZ_DIR/heads-fuzzer.log)"
+cat "$FUZZ_DIR/heads-fuzzer.log" >&2
+heads_status=$(cat "$FUZZ_DIR/heads-fuzzer.status" 2>/dev/null || echo 1)
 ((state_status == 0)) || say "the state fuzzer failed (exit status $state_status)"
 ((host_status == 0)) || say "the host fuzzer failed (exit status $host_status)"
-((state_status == 0 && host_status == 0))
+((heads_status == 0)) || say "the heads fuzzer failed (exit status $heads_status)"
+((state_status == 0 && host_status == 0 && heads_status == 0))

@@ -37,6 +37,9 @@ std::string shapeFault(const MeasuredHead& h)
     const auto count = static_cast<std::size_t>(h.directionCount());
     if (count == 0)
         return h.name + " holds no measurements.";
+    if (count > static_cast<std::size_t>(mostDirections))
+        return h.name + " has " + std::to_string(count) + " measured directions; at most "
+               + std::to_string(mostDirections) + " can be loaded.";
     if (h.responses.size() != count * 2 * static_cast<std::size_t>(h.length) || h.delays.size() != count * 2)
         return h.name + " is damaged: it holds fewer samples than its measurements need.";
     return {};

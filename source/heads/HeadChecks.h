@@ -16,6 +16,10 @@ constexpr double highestSampleRate = 384000.0;
 // about 85 ms at 384 kHz (0.7 s at 48 kHz) holds a room, not a head, and its
 // analysis alone would cost seconds.
 constexpr int longestMeasuredLength = 32768;
+// The most directions a head may have: the densest sets measured have about
+// 12 000. The design weighs each against a lattice of points on the sphere
+// and analyses every response, so this bounds a load to a few seconds.
+constexpr int mostDirections = 16384;
 // How far a virtual speaker may lie from the nearest measured direction.
 // 30 degrees is the spacing of the front speakers themselves: a set measured
 // on a grid of 15 or 20 degrees passes everywhere, while one that has nothing

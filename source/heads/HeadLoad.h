@@ -12,14 +12,9 @@
 namespace orvane::heads
 {
 
-// Files larger than this are refused before they are read: the largest
-// head sets measured (thousands of directions at 96 kHz) are tens of
-// megabytes.
-constexpr std::size_t largestSofaFileBytes = 512u << 20;
-
-// Never throws; a refused file's message says what is wrong with it.
+// Never throws; a refused file's message, naming the file, says what is
+// wrong with it. (There is no loader from bytes in memory: libmysofa's reads
+// past the end of those, see SofaFile.cpp.)
 HeadLoad loadSofaHead(const std::string& path);
-// The same from a file's bytes; `name` is what messages call it.
-HeadLoad loadSofaHead(const unsigned char* bytes, std::size_t size, const std::string& name);
 
 } // namespace orvane::heads

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 
 namespace orvane::heads
@@ -28,6 +29,21 @@ std::string attribute(MYSOFA_ATTRIBUTE* attributes, const char* name)
     for (auto* a = attributes; a != nullptr; a = a->next)
         if (a->name != nullptr && std::string(a->name) == name)
             return a->value != nullptr ? a->value : "";
+    return {};
+}
+
+std::string wholeFile(const std::string& path, const std::string& name, std::vector<unsigned char>& bytes)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (! in)
+        return name + " cannot be read.";
+    const auto size = static_cast<std::size_t>(in.tellg());
+    if (size > largestSofaFileBytes)
+        return name + " is too large to be a head's responses.";
+    bytes.resize(size);
+    in.seekg(0);
+    if (! in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        return name + " cannot be read.";
     return {};
 }
 
@@ -145,12 +161,19 @@ SofaRead measurementsOf(const MYSOFA_HRTF& h, const std::string& name)
 }
 } // namespace
 
-SofaRead readSofa(const unsigned char* bytes, std::size_t size, const std::string& name)
+SofaRead readSofa(const std::string& path, const std::string& name)
 {
-    if (auto fault = containerFault(bytes, size, name); ! fault.empty())
+    std::vector<unsigned char> bytes;
+    if (auto fault = wholeFile(path, name, bytes); ! fault.empty())
         return refused(fault);
+    if (auto fault = containerFault(bytes.data(), bytes.size(), name); ! fault.empty())
+        return refused(fault);
+    // From the file, not from the bytes read above: libmysofa 1.3's reader
+    // of a file in memory copies a negative length when the file's own
+    // addresses point past its end (a copy cut short whose header was
+    // mended, say), where its reader of files only reads nothing.
     int error = MYSOFA_OK;
-    SofaHandle hrtf(mysofa_load_data(reinterpret_cast<const char*>(bytes), size, &error));
+    SofaHandle hrtf(mysofa_load(path.c_str(), &error));
     if (hrtf == nullptr || error != MYSOFA_OK)
         return refused(loadFault(error == MYSOFA_OK ? MYSOFA_READ_ERROR : error, name));
     if (attribute(hrtf->attributes, "Conventions") != "SOFA")

@@ -18,9 +18,14 @@ struct SofaRead
     MeasuredHead head;
 };
 
-// `name` is what messages call the file. Never throws. Of a file measured at
-// several distances, only the measurements at the farthest are kept: they
-// are the nearest to the far-off sources echoes are.
-SofaRead readSofa(const unsigned char* bytes, std::size_t size, const std::string& name);
+// Files larger than this are refused before they are read: the largest
+// head sets measured (thousands of directions at 96 kHz) are tens of
+// megabytes.
+constexpr std::size_t largestSofaFileBytes = 512u << 20;
+
+// `name` is what messages call the file. Never throws but std::bad_alloc.
+// Of a file measured at several distances, only the measurements at the
+// farthest are kept: they are the nearest to the far-off sources echoes are.
+SofaRead readSofa(const std::string& path, const std::string& name);
 
 } // namespace orvane::heads

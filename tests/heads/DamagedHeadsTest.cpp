@@ -4,6 +4,7 @@
 
 #include "HeadLoad.h"
 #include "KemarFile.h"
+#include "SofaBytes.h"
 #include "SyntheticHead.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,7 @@ const DamagedSet damagedSets[] {
     { "EndlessResponses", [](MeasuredHead& h) { h.length = 100000; }, "100000 samples long; a head's are at most 32768" },
     { "FewerSamplesThanDirections", [](MeasuredHead& h) { h.responses.resize(h.responses.size() - 1); },
       "holds fewer samples than its measurements need" },
+    { "TooManyDirections", [](MeasuredHead& h) { h.directions.resize(20000); }, "has 20000 measured directions; at most 16384" },
     { "NoMeasurements", [](MeasuredHead& h) { dropDirections(h, [](const auto&) { return true; }); },
       "holds no measurements" },
     { "EarLevelOnly", [](MeasuredHead& h) { dropDirections(h, [](const auto& d) { return d.elevation > 10.0; }); },
@@ -131,6 +133,18 @@ std::vector<unsigned char> randomBytes(std::size_t size, unsigned seed)
     return b;
 }
 
+// A copy cut short whose superblock says it ends where it is cut: what the
+// container says gives it away no more, and libmysofa reads it (its reader
+// of files in memory copied a negative length here, found by the heads'
+// fuzzer).
+std::vector<unsigned char> kemarCutAndMended(std::size_t size)
+{
+    auto b = kemarCutAt(size);
+    for (int i = 0; i < 8; ++i)
+        b[40 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(size >> (8 * i));
+    return b;
+}
+
 // The real file's container with random bytes after its superblock: a SOFA
 // file in name only.
 std::vector<unsigned char> kemarSuperblockThenNoise()
@@ -149,6 +163,7 @@ const DamagedFile damagedFiles[] {
     { "FirstKilobyte", [] { return kemarCutAt(1024); }, "is cut short: it holds 1024 of its 1173158 bytes." },
     { "Half", [] { return kemarCutAt(kemarBytes().size() / 2); }, "is cut short: it holds 586579 of its" },
     { "AllButTheLastByte", [] { return kemarCutAt(kemarBytes().size() - 1); }, "is cut short" },
+    { "CutAndMended", [] { return kemarCutAndMended(65536); }, "is not a SOFA file of a head's responses that can be read." },
     { "SuperblockThenNoise", kemarSuperblockThenNoise, "is not a SOFA file of a head's responses that can be read." },
 };
 
@@ -164,7 +179,7 @@ class DamagedFileTest : public ::testing::TestWithParam<DamagedFile>
 TEST_P(DamagedFileTest, IsRefusedSayingWhy)
 {
     const auto bytes = GetParam().bytes();
-    const auto load = loadSofaHead(bytes.data(), bytes.size(), "damaged.sofa");
+    const auto load = loadSofaBytes(bytes.data(), bytes.size(), "damaged.sofa");
     EXPECT_FALSE(load.ok);
     EXPECT_NE(load.message.find(GetParam().message), std::string::npos) << load.message;
     EXPECT_EQ(load.message.rfind("damaged.sofa", 0), 0u) << load.message;

@@ -4,7 +4,6 @@
 // the same interaural delays, and delays a head of KEMAR's size has.
 
 #include "HeadLoad.h"
-#include "KemarFile.h"
 #include "Onset.h"
 #include "SofaFile.h"
 #include "VirtualSpeakers.h"
@@ -19,7 +18,6 @@
 
 using namespace orvane;
 using namespace orvane::heads;
-using namespace orvane::heads::testing;
 
 namespace
 {
@@ -131,8 +129,7 @@ TEST(KemarSofa, IsTheCompiledInHead)
 // 8.75 cm), within a fifth.
 TEST(KemarSofa, DelayBesideTheHeadIsASphericalHeads)
 {
-    const auto& bytes = kemarBytes();
-    const auto read = readSofa(bytes.data(), bytes.size(), "kemar");
+    const auto read = readSofa(ORVANE_KEMAR_SOFA, "kemar");
     ASSERT_TRUE(read.ok) << read.message;
     const auto& h = read.head;
     const double woodworth = 0.0875 / 343.0 * (pi / 2.0 + 1.0);
@@ -155,8 +152,7 @@ TEST(KemarSofa, DelayBesideTheHeadIsASphericalHeads)
 // leading ear changes sides, and the design refuses it as no head.
 TEST(KemarSofa, SwappedEarsLeadOnTheOtherSideAndAreRefused)
 {
-    const auto& bytes = kemarBytes();
-    auto head = readSofa(bytes.data(), bytes.size(), "swapped.sofa").head;
+    auto head = readSofa(ORVANE_KEMAR_SOFA, "swapped.sofa").head;
     auto swapped = head;
     for (int d = 0; d < head.directionCount(); ++d)
         for (int ear : { leftEar, rightEar })
