@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -34,6 +35,11 @@ std::string attribute(MYSOFA_ATTRIBUTE* attributes, const char* name)
 
 std::string wholeFile(const std::string& path, const std::string& name, std::vector<unsigned char>& bytes)
 {
+    // A folder would open as a file does, with a nonsense length, and a pipe
+    // would keep the reader waiting for ever.
+    std::error_code error;
+    if (! std::filesystem::is_regular_file(path, error))
+        return name + " cannot be read.";
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (! in)
         return name + " cannot be read.";

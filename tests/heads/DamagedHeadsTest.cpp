@@ -13,6 +13,8 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvane::heads;
 using namespace orvane::heads::testing;
@@ -188,10 +190,13 @@ TEST_P(DamagedFileTest, IsRefusedSayingWhy)
 INSTANTIATE_TEST_SUITE_P(Heads, DamagedFileTest, ::testing::ValuesIn(damagedFiles),
                          [](const auto& named) { return std::string(named.param.name); });
 
-TEST(HeadFiles, AMissingFileCannotBeRead)
+TEST(HeadFiles, AMissingFileOrAFolderCannotBeRead)
 {
-    const auto load = loadSofaHead("/nonexistent/folder/my-head.sofa");
-    EXPECT_FALSE(load.ok);
-    EXPECT_EQ(load.message, "my-head.sofa cannot be read.");
+    EXPECT_EQ(loadSofaHead("/nonexistent/folder/my-head.sofa").message, "my-head.sofa cannot be read.");
+    // A folder opens as a file would, but has no length to read.
+    const auto folder = ::testing::TempDir() + "orvane-folder.sofa";
+    mkdir(folder.c_str(), 0700);
+    EXPECT_EQ(loadSofaHead(folder).message, "orvane-folder.sofa cannot be read.");
+    rmdir(folder.c_str());
 }
 } // namespace
