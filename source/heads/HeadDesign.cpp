@@ -93,11 +93,17 @@ std::string milliseconds(double seconds)
     return text;
 }
 
-// "" when every speaker off the middle reaches its own side's ear first and
-// the interaural delay of the ear-level speaker nearest the side is a head's.
+// "" when the speakers off the middle reach one ear first on one side and the
+// other ear on the other side, and the interaural delay of the ear-level
+// speaker nearest the side is a head's. A head whose ears are the wrong way
+// round as a whole (each side's far ear first) is taken as it is: it is
+// heard mirrored, as the file says; one whose sides disagree is no head.
 std::string sideFault(const Speakers& s, const std::string& name, double sampleRate)
 {
     double sideDistance = 180.0, sideDelay = 0.0;
+    int nearFirstCount = 0, farFirstCount = 0;
+    const char* nearFirstName = "";
+    const char* farFirstName = "";
     for (int i = 0; i < virtualSpeakerCount; ++i)
     {
         const auto p = virtualSpeaker(i);
@@ -106,15 +112,19 @@ std::string sideFault(const Speakers& s, const std::string& name, double sampleR
         const auto& ears = s[static_cast<std::size_t>(i)];
         const double nearFirst = p.azimuth < 0.0 ? ears[rightEar].delay - ears[leftEar].delay
                                                  : ears[leftEar].delay - ears[rightEar].delay;
-        if (nearFirst <= 0.0)
-            return name + " does not hear like a head: the " + p.name + " speaker reaches the "
-                   + (p.azimuth < 0.0 ? "right" : "left") + " ear first. Are its ears swapped?";
+        if (nearFirst > 0.0)
+            ++nearFirstCount, nearFirstName = p.name;
+        else
+            ++farFirstCount, farFirstName = p.name;
         if (p.elevation == 0.0 && std::abs(std::abs(p.azimuth) - 90.0) < sideDistance)
         {
             sideDistance = std::abs(std::abs(p.azimuth) - 90.0);
-            sideDelay = nearFirst / sampleRate;
+            sideDelay = std::abs(nearFirst) / sampleRate;
         }
     }
+    if (nearFirstCount > 0 && farFirstCount > 0)
+        return name + " does not hear like a head: the " + nearFirstName + " speaker reaches the ear on its side first, the "
+               + farFirstName + " speaker the ear on the other side.";
     if (sideDelay < 0.3e-3 || sideDelay > 1.0e-3)
         return name + " does not hear like a head: a sound beside it reaches the far ear " + milliseconds(sideDelay)
                + " ms after the near one, where a head's ears are 0.3 to 1 ms apart.";

@@ -36,8 +36,9 @@ struct HeadLoad
 // minimum-phase, each virtual speaker is mixed from the measured directions
 // around it (blendFor), taps and delays alike, diffuse-field equalised
 // (diffuseFieldEqualiser), cut to length and refused when it does not behave
-// as a head (a left speaker reaching the right ear first, an interaural delay
-// beside the head outside 0.3 to 1 ms: the ears swapped, or not a head).
+// as a head (speakers on the two sides reaching the same ear first, an
+// interaural delay beside the head outside 0.3 to 1 ms). A head whose ears
+// are the wrong way round as a whole is taken as it is, and heard mirrored.
 HeadLoad designHead(const MeasuredHead& measured);
 
 } // namespace orvane::heads

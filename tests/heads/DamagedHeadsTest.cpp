@@ -79,13 +79,16 @@ const DamagedSet damagedSets[] {
           dropDirections(h, [](const auto& d) { return d.elevation > 10.0 && std::abs(d.azimuth) > 90.0; });
       },
       "no measurement within 30\u00b0 of the Ltr speaker" },
-    { "EarsSwapped",
+    // The ears swapped on the left side only: both sides lead with one ear.
+    { "EarsCrossedOnOneSide",
       [](MeasuredHead& h) {
           for (int d = 0; d < h.directionCount(); ++d)
-              std::swap_ranges(h.responses.begin() + d * 2 * h.length, h.responses.begin() + (d * 2 + 1) * h.length,
-                               h.responses.begin() + (d * 2 + 1) * h.length);
+              if (h.directions[(std::size_t) d].azimuth < 0.0)
+                  std::swap_ranges(h.responses.begin() + d * 2 * h.length,
+                                   h.responses.begin() + (d * 2 + 1) * h.length,
+                                   h.responses.begin() + (d * 2 + 1) * h.length);
       },
-      "the L speaker reaches the right ear first. Are its ears swapped?" },
+      "the ear on the other side." },
     // The same clicks at four times the rate: a head a quarter the size.
     { "HeadTooSmall", [](MeasuredHead& h) { h.sampleRate = 4.0 * syntheticRate; },
       "reaches the far ear 0.16 ms after the near one, where a head's ears are 0.3 to 1 ms apart" },

@@ -149,8 +149,9 @@ TEST(KemarSofa, DelayBesideTheHeadIsASphericalHeads)
 }
 
 // The same file with its ears the wrong way round: every direction's
-// leading ear changes sides, and the design refuses it as no head.
-TEST(KemarSofa, SwappedEarsLeadOnTheOtherSideAndAreRefused)
+// leading ear changes sides, and the design takes it as it is, so the right
+// ear leads where the left led.
+TEST(KemarSofa, SwappedEarsLeadOnTheOtherSide)
 {
     auto head = readSofa(ORVANE_KEMAR_SOFA, "swapped.sofa").head;
     auto swapped = head;
@@ -171,8 +172,14 @@ TEST(KemarSofa, SwappedEarsLeadOnTheOtherSideAndAreRefused)
     }
     EXPECT_GT(lateral, 500);
     EXPECT_EQ(flipped, lateral);
-    const auto load = designHead(swapped);
-    EXPECT_FALSE(load.ok);
-    EXPECT_EQ(load.message, "swapped.sofa does not hear like a head: the L speaker reaches the right ear first. "
-                            "Are its ears swapped?");
+
+    const auto straight = designHead(head), mirrored = designHead(swapped);
+    ASSERT_TRUE(straight.ok) << straight.message;
+    ASSERT_TRUE(mirrored.ok) << mirrored.message;
+    const auto delay = [](const DesignedHead& h, int speaker, int ear) { return h.delays[(std::size_t) (speaker * 2 + ear)]; };
+    for (int speaker : { 0, 4, 6, 8, 10 }) // L, Lss, Ltf, Ltr, Lrs: the left side
+    {
+        EXPECT_LT(delay(straight.head, speaker, leftEar), delay(straight.head, speaker, rightEar)) << speaker;
+        EXPECT_GT(delay(mirrored.head, speaker, leftEar), delay(mirrored.head, speaker, rightEar)) << speaker;
+    }
 }
