@@ -7,6 +7,9 @@
 
 namespace
 {
+const char* const headButtonTooltip =
+    "The head Headphones renders through: the built-in one, or one of your own from a SOFA file";
+
 zwui::Product product()
 {
     zwui::Product p;
@@ -98,10 +101,22 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
 
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &wetKillToggle, &dopplerFreeToggle, &wallSnapToggle, &tempoSyncToggle, &linkAllToggle, &lfeBypassToggle,
-             &headphonesToggle,
+             &headphonesToggle, &headButton,
              &mixKnob, &outputKnob, &airKnob, &lowCutKnob, &highCutKnob, &roomSizeKnob, &bpmKnob, &swingKnob,
              &motionSegment })
         addAndMakeVisible(c);
+
+    headButton.setButtonText("HEAD");
+    headButton.getProperties().set(zwui::roleProperty, "ink");
+    headButton.setTooltip(headButtonTooltip);
+    headButton.onClick = [this] {
+        headMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&headButton),
+                                 [safe = juce::Component::SafePointer<ZellwinOrvaneTavrineEditor>(this)](int item) {
+                                     if (safe != nullptr)
+                                         safe->headMenuChosen(item);
+                                 });
+    };
+    watchingHeadLoad = audioProcessor.isLoadingHead();
 
     for (int c = 0; c < ParamIds::numChannels; ++c)
     {
@@ -251,6 +266,7 @@ void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
         linkAllToggle.setBounds(1108, 606, 84, 26);
         lfeBypassToggle.setBounds(1108, 642, 84, 26);
         headphonesToggle.setBounds(1108, 678, 84, 26);
+        headButton.setBounds(1108, 709, 84, 20);
         return;
     }
     if (! synced)
@@ -263,6 +279,7 @@ void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
         linkAllToggle.setBounds(850, 314, 104, 26);
         lfeBypassToggle.setBounds(850, 348, 104, 26);
         headphonesToggle.setBounds(850, 382, 104, 26);
+        headButton.setBounds(906, 443, 48, 20); // under the brand, at the end of the head's line
         return;
     }
     for (int i = 0; i < 6; ++i)
@@ -272,6 +289,7 @@ void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
     linkAllToggle.setBounds(870, 314, 84, 26);
     lfeBypassToggle.setBounds(870, 348, 84, 26);
     headphonesToggle.setBounds(870, 382, 84, 26);
+    headButton.setBounds(906, 443, 48, 20);
 }
 
 void ZellwinOrvaneTavrineEditor::updateTempoKnobs()
@@ -319,12 +337,88 @@ void ZellwinOrvaneTavrineEditor::updateHeadphonesToggle()
     const bool stereo = snapshot.layoutKind == orvane::stereo;
     if (headphonesToggle.isEnabled() != stereo)
         headphonesToggle.setEnabled(stereo);
+    if (headButton.isEnabled() != stereo)
+        headButton.setEnabled(stereo);
+}
+
+juce::PopupMenu ZellwinOrvaneTavrineEditor::headMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem(builtInHeadItem, "Built-in head (MIT KEMAR)", true, audioProcessor.currentHead() == nullptr);
+    menu.addItem(loadHeadFileItem, juce::String::fromUTF8("Load a SOFA file\xe2\x80\xa6"));
+    return menu;
+}
+
+void ZellwinOrvaneTavrineEditor::headMenuChosen(int item)
+{
+    if (item == builtInHeadItem)
+    {
+        audioProcessor.useHead(nullptr);
+        headRefusal.clear();
+        refreshFromProcessor();
+    }
+    else if (item == loadHeadFileItem)
+    {
+        chooseHeadFile();
+    }
+}
+
+void ZellwinOrvaneTavrineEditor::chooseHeadFile()
+{
+    headChooser = std::make_unique<juce::FileChooser>(
+        "Load a head from a SOFA file", juce::File::getSpecialLocation(juce::File::userHomeDirectory), "*.sofa");
+    const auto dialogFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    headChooser->launchAsync(dialogFlags, [this](const juce::FileChooser& chooser) {
+        const auto file = chooser.getResult();
+        if (file != juce::File())
+            loadHead(file);
+    });
+}
+
+void ZellwinOrvaneTavrineEditor::loadHead(const juce::File& sofaFile)
+{
+    headRefusal.clear();
+    audioProcessor.loadHeadFile(sofaFile);
+    watchingHeadLoad = true;
+    refreshFromProcessor();
+}
+
+// The head line follows the processor on every tick: a load ends on the
+// message thread between two of them, and a host restoring a project can
+// change the head while the window is open.
+void ZellwinOrvaneTavrineEditor::followHead()
+{
+    const bool loading = audioProcessor.isLoadingHead();
+    if (watchingHeadLoad && ! loading)
+        headRefusal = audioProcessor.headStatus();
+    watchingHeadLoad = loading;
+
+    HeadLine line;
+    if (snapshot.layoutKind == orvane::stereo)
+    {
+        if (loading)
+            line.text = readouts::headReading();
+        else if (headRefusal.isNotEmpty())
+            line = { headRefusal, true };
+        else if (raw("output") > 0.5f)
+        {
+            const auto head = audioProcessor.currentHead();
+            line.text = readouts::headLine(head != nullptr ? head->name : juce::String());
+        }
+    }
+    if (line.text != headLine.text || line.refused != headLine.refused)
+    {
+        headLine = line;
+        headButton.setTooltip(line.text.isNotEmpty() ? line.text : juce::String(headButtonTooltip));
+        repaint();
+    }
 }
 
 void ZellwinOrvaneTavrineEditor::refreshFromProcessor()
 {
     readLayout();
     snapshot.copyFrom(audioProcessor.displayState);
+    followHead();
 
     const int m = juce::roundToInt(raw("mode"));
     if (m != page)

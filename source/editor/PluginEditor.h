@@ -59,6 +59,25 @@ public:
     juce::String channelPageSummaryText() const;
     juce::String channelSetText() const; // the compact channel page's caption
     juce::String particleSummaryText() const;
+    // The head Headphones renders through, "reading…" while a file loads, or
+    // why the last file was refused (then isHeadTextRefusal); empty off a
+    // stereo track, and while Output is on Speakers with nothing to report.
+    juce::String headText() const { return headLine.text; }
+    bool isHeadTextRefusal() const noexcept { return headLine.refused; }
+    // Where that line stands: in the footer's line, clear of the format, the
+    // hint and the brand.
+    juce::Rectangle<float> headTextArea() const;
+
+    // The HEAD button's menu and what each of its items does, so that the
+    // choice can be made without the menu on screen.
+    enum HeadMenuItem
+    {
+        builtInHeadItem = 1,
+        loadHeadFileItem
+    };
+    juce::PopupMenu headMenu() const;
+    void headMenuChosen(int item);
+    void loadHead(const juce::File& sofaFile);
 
     int getPage() const noexcept { return page; }
     int getSelectedChannel() const noexcept { return selectedChannel; }
@@ -73,11 +92,14 @@ private:
     void layOutKnobRow(bool synced);
     void readLayout();
     void updateHeadphonesToggle();
+    void followHead();
+    void chooseHeadFile();
     juce::uint64 frameKey() const noexcept;
 
     void paintReadoutLines(juce::Graphics&) const;
     void paintMixStatusAndFooter(juce::Graphics&) const;
     juce::Rectangle<float> footerHintArea() const;
+    void paintHeadLine(juce::Graphics&) const;
     void paintChannelPage(juce::Graphics&) const;
     void paintTapPage(juce::Graphics&) const;
     void paintParticlesPage(juce::Graphics&) const;
@@ -107,6 +129,9 @@ public:
     // The Output choice: lit for Headphones, greyed out off a stereo track,
     // where the engine always plays to the speakers.
     zwui::Toggle headphonesToggle;
+    // Beside it, and acting exactly when it does: the head it renders
+    // through, the built-in one or a SOFA file.
+    juce::TextButton headButton;
 
     zwui::Knob mixKnob;
     zwui::Knob outputKnob;
@@ -145,6 +170,21 @@ private:
     bool knobRowSynced = false;
     juce::uint64 lastFrameKey = 0;
     DisplaySnapshot snapshot;
+
+    struct HeadLine
+    {
+        juce::String text;
+        bool refused = false;
+    };
+    HeadLine headLine;
+    // Why the last file this window saw being read was refused, shown until
+    // the next choice. Only loads the window watched end in a message: one
+    // refused before it opened has been answered by a choice since, or not,
+    // and the window cannot tell which.
+    juce::String headRefusal;
+    bool watchingHeadLoad = false;
+    // Kept while the dialog is open: the dialog ends with its chooser.
+    std::unique_ptr<juce::FileChooser> headChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZellwinOrvaneTavrineEditor)
 };

@@ -136,6 +136,16 @@ juce::String footerHint()
     return "Shift+drag fine " + dot() + " click value to type " + dot() + " double-click default";
 }
 
+juce::String headLine(const juce::String& loadedName)
+{
+    return "HEAD " + dot() + " " + (loadedName.isEmpty() ? juce::String("MIT KEMAR (BUILT-IN)") : loadedName);
+}
+
+juce::String headReading()
+{
+    return "HEAD " + dot() + " " + juce::String::fromUTF8("reading\xe2\x80\xa6");
+}
+
 juce::String brand()
 {
     return "ZELLWIN";
@@ -236,6 +246,39 @@ juce::Rectangle<float> ZellwinOrvaneTavrineEditor::footerHintArea() const
     return { 262.0f, yf + 16.0f, b, 18.0f };
 }
 
+// A line of its own under the footer, as wide as the window lets it be: a
+// refused file's reason is a sentence with the file's name in it. In the
+// compact window the HEAD button ends the line.
+juce::Rectangle<float> ZellwinOrvaneTavrineEditor::headTextArea() const
+{
+    constexpr float gap = 16.0f;
+    const float b = (float) juce::jmax(0, getWidth() - 288);
+    const float y = (float) getHeight() - 33.0f;
+    const float end = detail ? 262.0f + b : (float) headButton.getX() - gap;
+    return { 262.0f, y, juce::jmax(0.0f, end - 262.0f), 20.0f };
+}
+
+// A set's name and a file's name can be of any length: the line is squeezed
+// and at the last cut short to stay in its place, the whole of it in the
+// HEAD button's tooltip. A refusal is a sentence about a file, kept in its
+// own case so the file's name reads as it is spelt.
+void ZellwinOrvaneTavrineEditor::paintHeadLine(juce::Graphics& g) const
+{
+    if (headLine.text.isEmpty())
+        return;
+    const auto area = headTextArea().toNearestInt();
+    if (headLine.refused)
+    {
+        g.setColour(accent());
+        g.setFont(zwui::textFont(11.5f));
+        g.drawFittedText(headLine.text, area, juce::Justification::centredLeft, 1, 0.7f);
+        return;
+    }
+    g.setColour(zwui::palette::inkSoft);
+    g.setFont(zwui::textFont(10.5f, false, 0.14f));
+    g.drawFittedText(headLine.text.toUpperCase(), area, juce::Justification::centredLeft, 1, 0.7f);
+}
+
 void ZellwinOrvaneTavrineEditor::paintMixStatusAndFooter(juce::Graphics& g) const
 {
     const float b = (float) juce::jmax(0, getWidth() - 288);
@@ -258,6 +301,7 @@ void ZellwinOrvaneTavrineEditor::paintMixStatusAndFooter(juce::Graphics& g) cons
                       juce::Justification::centredLeft, zwui::palette::inkSoft, 11.0f);
     zwui::drawCaption(g, readouts::footerHint(), footerHintArea(), juce::Justification::centredRight,
                       zwui::palette::inkSoft, 10.5f);
+    paintHeadLine(g);
 
     g.setColour(zwui::palette::ink);
     g.setFont(zwui::figureFont(12.0f, true, 0.11f));

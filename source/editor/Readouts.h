@@ -57,5 +57,9 @@ juce::String formatName(int layoutKind);
 juce::String subtitle(int layoutKind);
 juce::String footerFormat(int layoutKind, double sampleRate, int numChannels);
 juce::String footerHint();
+// The head Headphones renders through, by the name of the set it was loaded
+// from; empty for the built-in head.
+juce::String headLine(const juce::String& loadedName);
+juce::String headReading();
 juce::String brand();
 } // namespace readouts

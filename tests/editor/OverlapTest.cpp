@@ -1,9 +1,11 @@
 // Nothing in the window overprints anything else: in every page, size and
 // layout (an Ambisonics field among them), with tempo sync, wall snap and
-// the wet kill on and off, and with the output on headphones, every visible
+// the wet kill on and off, and with the output on headphones (through a head
+// of a long name, and after a file's refusal too), every visible
 // control and every text the window draws keeps to its own place and stays
 // inside the window. Texts are measured by their ink.
 #include "EditorTestSupport.h"
+#include "HrtfTables.h"
 #include "InkRecorder.h"
 #include "Layouts.h"
 
@@ -69,13 +71,20 @@ struct Row
     int page;
     bool synced, snapped, killed;
     bool headphones = false;
+    enum Head
+    {
+        builtIn,
+        longName,
+        refusedFile
+    } head = builtIn;
 
     juce::String name() const
     {
         const char* pages[] { "channels", "taps", "particles" };
+        const char* heads[] { "", "-long-head", "-refused-head" };
         return edtest::layoutLabel(layout) + (detail ? "-detail-" : "-compact-") + pages[page]
                + (synced ? "-sync" : "") + (snapped ? "-snap" : "") + (killed ? "-kill" : "")
-               + (headphones ? "-headphones" : "");
+               + (headphones ? "-headphones" : "") + heads[head];
     }
 };
 
@@ -95,6 +104,11 @@ std::vector<Row> table()
             for (bool on : { false, true })
                 for (int page = 0; page < 3; ++page)
                     rows.push_back({ layout, detail, page, on, on, on, true });
+    // The head's line is as long as a set's name or a refused file's reason.
+    for (auto head : { Row::longName, Row::refusedFile })
+        for (bool detail : { false, true })
+            for (int page = 0; page < 3; ++page)
+                rows.push_back({ 1, detail, page, true, true, true, true, head });
     // A field names its order in the footer and the top view's caption, and
     // draws a direction guide in place of speakers.
     for (bool detail : { false, true })
@@ -108,7 +122,19 @@ std::vector<Row> table()
 TEST_F(EditorTest, NothingOverprintsInAnyPageSizeLayoutOrSwitchSetting)
 {
     const auto rows = table();
-    ASSERT_EQ(rows.size(), 192u);
+    ASSERT_EQ(rows.size(), 204u);
+    const juce::TemporaryFile refusedFile("-recorded in the small booth upstairs, listener 7, both ears.sofa");
+    refusedFile.getFile().replaceWithText("no head here\n");
+    const auto longHead = [] {
+        auto head = std::make_shared<LoadedHead>();
+        const auto& set = orvane::hrtf::measuredSets[0];
+        head->name = "Listener 7 in the small booth upstairs, both ears, pinnae as worn, 2026";
+        head->sampleRate = set.sampleRate;
+        head->length = set.length;
+        head->taps.assign(set.taps, set.taps + orvane::hrtf::speakerCount * 2 * set.length);
+        head->delays.assign(set.delays, set.delays + orvane::hrtf::speakerCount * 2);
+        return std::shared_ptr<const LoadedHead>(std::move(head));
+    }();
     const auto folder = juce::File(EDITOR_PICTURE_DIR).getChildFile("overlap");
     int lastLayout = -1;
     for (const auto& row : rows)
@@ -128,8 +154,16 @@ TEST_F(EditorTest, NothingOverprintsInAnyPageSizeLayoutOrSwitchSetting)
         setPlain("wallSnap", row.snapped ? 1.0f : 0.0f);
         setPlain("kill", row.killed ? 1.0f : 0.0f);
         setPlain("output", row.headphones ? 1.0f : 0.0f);
+        processor->useHead(row.head == Row::longName ? longHead : nullptr);
         if (ed.isDetail() != row.detail)
             ed.setDetail(row.detail);
+        if (row.head == Row::refusedFile)
+        {
+            ed.loadHead(refusedFile.getFile());
+            ASSERT_TRUE(testsupport::runMessageLoopUntil([this] { return ! processor->isLoadingHead(); }));
+            ed.refreshFromProcessor();
+            ASSERT_TRUE(ed.isHeadTextRefusal());
+        }
         ed.selectPage(row.page);
         runBlock();
         ed.refreshFromProcessor();
