@@ -343,14 +343,19 @@ void ZellwinOrvaneTavrineEditor::updateHeadphonesToggle()
 
 juce::PopupMenu ZellwinOrvaneTavrineEditor::headMenu() const
 {
+    // While a file is read, nothing else can be chosen: the file, once read,
+    // would take the place of whatever was.
+    const bool choosable = ! audioProcessor.isLoadingHead();
     juce::PopupMenu menu;
-    menu.addItem(builtInHeadItem, "Built-in head (MIT KEMAR)", true, audioProcessor.currentHead() == nullptr);
-    menu.addItem(loadHeadFileItem, juce::String::fromUTF8("Load a SOFA file\xe2\x80\xa6"));
+    menu.addItem(builtInHeadItem, "Built-in head (MIT KEMAR)", choosable, audioProcessor.currentHead() == nullptr);
+    menu.addItem(loadHeadFileItem, juce::String::fromUTF8("Load a SOFA file\xe2\x80\xa6"), choosable);
     return menu;
 }
 
 void ZellwinOrvaneTavrineEditor::headMenuChosen(int item)
 {
+    if (audioProcessor.isLoadingHead())
+        return;
     if (item == builtInHeadItem)
     {
         audioProcessor.useHead(nullptr);

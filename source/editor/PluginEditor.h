@@ -178,9 +178,8 @@ private:
     };
     HeadLine headLine;
     // Why the last file this window saw being read was refused, shown until
-    // the next choice. Only loads the window watched end in a message: one
-    // refused before it opened has been answered by a choice since, or not,
-    // and the window cannot tell which.
+    // the next choice. A file refused before the window opened is not shown:
+    // the window cannot tell whether a choice has answered it since.
     juce::String headRefusal;
     bool watchingHeadLoad = false;
     // Kept while the dialog is open: the dialog ends with its chooser.

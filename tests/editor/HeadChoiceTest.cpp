@@ -123,11 +123,18 @@ TEST_F(EditorTest, ARefusedFileIsNamedWithItsReasonUntilTheNextChoice)
         processor->useHead(ownHead);
         auto& ed = open(detail);
 
+        // The file is taken or refused on the message thread, so it is being
+        // read until the loop runs.
         ed.loadHead(junk.file());
-        if (processor->isLoadingHead())
-        {
-            EXPECT_EQ(ed.headText(), readouts::headReading());
-        }
+        ASSERT_TRUE(processor->isLoadingHead());
+        EXPECT_EQ(ed.headText(), readouts::headReading());
+        EXPECT_FALSE(ed.isHeadTextRefusal());
+        savePicture(render(), juce::String("head-reading-") + sizeName(detail));
+        const auto menu = ed.headMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            EXPECT_FALSE(it.getItem().isEnabled) << "nothing else is chosen while a file is read";
+        ed.headMenuChosen(ZellwinOrvaneTavrineEditor::builtInHeadItem);
+        EXPECT_EQ(processor->currentHead(), ownHead);
         ASSERT_TRUE(testsupport::runMessageLoopUntil([this] { return ! processor->isLoadingHead(); }));
         ed.refreshFromProcessor();
 
