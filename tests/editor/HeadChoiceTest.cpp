@@ -169,6 +169,36 @@ TEST_F(EditorTest, ARefusedFileIsNamedWithItsReasonUntilTheNextChoice)
     }
 }
 
+// Debian's SOFA file of the MIT KEMAR measurements, through the window as a
+// user loads it: taken after a refused file, it is named and the reason goes.
+TEST_F(EditorTest, AFileTakenAfterARefusedOneIsNamedAndTheReasonGoes)
+{
+    const JunkFile junk;
+    makeProcessor(orvane::stereo);
+    setPlain("output", 1.0f);
+    auto& ed = open(false);
+    const auto waitForTheFile = [this] {
+        for (int waitedMs = 0; waitedMs < 20000 && processor->isLoadingHead(); waitedMs += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        ASSERT_FALSE(processor->isLoadingHead());
+    };
+    ed.loadHead(junk.file());
+    waitForTheFile();
+    ed.refreshFromProcessor();
+    ASSERT_TRUE(ed.isHeadTextRefusal());
+
+    ed.loadHead(juce::File(ORVANE_KEMAR_SOFA));
+    EXPECT_EQ(ed.headText(), readouts::headReading()) << "the reason goes with the next choice";
+    waitForTheFile();
+    ed.refreshFromProcessor();
+    const auto head = processor->currentHead();
+    ASSERT_NE(head, nullptr) << processor->headStatus();
+    EXPECT_TRUE(head->name.containsIgnoreCase("KEMAR")) << head->name;
+    EXPECT_EQ(ed.headText(), readouts::headLine(head->name));
+    EXPECT_FALSE(ed.isHeadTextRefusal());
+    savePicture(render(), "head-kemar-file-compact");
+}
+
 TEST_F(EditorTest, TheHeadMenuOffersTheBuiltInHeadAndAFileAndTicksTheOneInUse)
 {
     makeProcessor(orvane::stereo);
