@@ -5,16 +5,19 @@
 void ZellwinOrvaneTavrineProcessor::loadHeadFile(const juce::File& file)
 {
     loadingHead = true;
+    // The last file asked for wins, whichever read finishes first.
+    const int request = ++headRequests;
     // The file is read on a thread of its own: the host's threads never wait
     // for it. What it gives is put to use on the message thread, unless the
     // plug-in is gone by then.
     std::weak_ptr<ZellwinOrvaneTavrineProcessor*> alive = lifetime;
-    juce::Thread::launch([alive, file] {
+    juce::Thread::launch([alive, file, request] {
         auto message = std::make_shared<juce::String>();
         auto found = readHeadFile(file, *message);
-        juce::MessageManager::callAsync([alive, found, message] {
+        juce::MessageManager::callAsync([alive, found, message, request] {
             if (const auto self = alive.lock())
-                (*self)->finishHeadLoad(found, *message);
+                if (request == (*self)->headRequests.load())
+                    (*self)->finishHeadLoad(found, *message);
         });
     });
 }

@@ -153,6 +153,7 @@ private:
     bool headWaiting = false;
     juce::String headMessage;
     std::atomic<bool> loadingHead { false };
+    std::atomic<int> headRequests { 0 };
     // What a file read on another thread finds the processor through: gone
     // once the processor is.
     std::shared_ptr<ZellwinOrvaneTavrineProcessor*> lifetime = std::make_shared<ZellwinOrvaneTavrineProcessor*>(this);

@@ -187,7 +187,16 @@ TEST_F(HeadStateTest, AHeadIsReadFromASofaFileOrTheFileIsRefusedWithItsReason)
     notSofa.replaceWithText("a list of directions, not a head");
     processor.loadHeadFile(notSofa);
     waitForLoad();
-    notSofa.deleteFile();
     EXPECT_EQ(processor.currentHead(), kemar) << "the head in use stays";
     EXPECT_TRUE(processor.headStatus().isNotEmpty());
+
+    // Two files asked for one after the other: the second one wins, however
+    // the reads finish.
+    processor.useHead(nullptr);
+    processor.loadHeadFile(juce::File(ORVANE_KEMAR_SOFA));
+    processor.loadHeadFile(notSofa);
+    waitForLoad();
+    EXPECT_EQ(processor.currentHead(), nullptr);
+    EXPECT_TRUE(processor.headStatus().isNotEmpty());
+    notSofa.deleteFile();
 }
