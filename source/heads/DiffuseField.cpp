@@ -1,6 +1,6 @@
 #include "DiffuseField.h"
 
-#include "MeasuredSpectrum.h"
+#include "MeasuredMagnitude.h"
 #include "SphereShares.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "DirectionBlend.h"
 #include "Fourier.h"
 #include "HeadChecks.h"
-#include "MeasuredSpectrum.h"
+#include "MeasuredMagnitude.h"
 #include "Onset.h"
 #include "VirtualSpeakers.h"
 

@@ -1,4 +1,4 @@
-#include "MeasuredSpectrum.h"
+#include "MeasuredMagnitude.h"
 
 #include "Fourier.h"
 #include "Onset.h"
