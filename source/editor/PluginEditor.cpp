@@ -408,7 +408,7 @@ void ZellwinOrvaneTavrineEditor::followHead()
         else if (raw("output") > 0.5f)
         {
             const auto head = audioProcessor.currentHead();
-            line.text = readouts::headLine(head != nullptr ? head->name : juce::String());
+            line.text = readouts::headLine(head != nullptr ? juce::String::fromUTF8(head->name.c_str()) : juce::String());
         }
     }
     if (line.text != headLine.text || line.refused != headLine.refused)

@@ -3,20 +3,6 @@
 
 #include "HeadLoad.h"
 
-namespace
-{
-std::shared_ptr<const LoadedHead> loadedFrom(const orvane::heads::DesignedHead& designed)
-{
-    auto head = std::make_shared<LoadedHead>();
-    head->name = juce::String::fromUTF8(designed.name.c_str());
-    head->sampleRate = designed.sampleRate;
-    head->length = designed.length;
-    head->taps = designed.taps;
-    head->delays = designed.delays;
-    return head;
-}
-} // namespace
-
 std::shared_ptr<const LoadedHead> readHeadFile(const juce::File& file, juce::String& message)
 {
     const auto loaded = orvane::heads::loadSofaHead(file.getFullPathName().toStdString());
@@ -25,8 +11,8 @@ std::shared_ptr<const LoadedHead> readHeadFile(const juce::File& file, juce::Str
         message = juce::String::fromUTF8(loaded.message.c_str());
         return nullptr;
     }
-    auto head = loadedFrom(loaded.head);
-    if (! head->isUsable())
+    auto head = std::make_shared<const LoadedHead>(loaded.head);
+    if (! headstate::isUsable(*head))
     {
         message = file.getFileName() + " gives a head the plug-in cannot keep";
         return nullptr;

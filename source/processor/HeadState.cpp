@@ -52,21 +52,21 @@ bool allFinite(const std::vector<float>& values)
 }
 } // namespace
 
-bool LoadedHead::isUsable() const
-{
-    return sampleRate >= 8000.0 && sampleRate <= 384000.0 && length > 0 && length <= headstate::longestResponse
-           && taps.size() == responseCount * (std::size_t) length && delays.size() == responseCount && allFinite(taps)
-           && allFinite(delays);
-}
-
 namespace headstate
 {
 const juce::Identifier headType { "HEAD" };
 
+bool isUsable(const LoadedHead& head)
+{
+    return head.sampleRate >= 8000.0 && head.sampleRate <= 384000.0 && head.length > 0
+           && head.length <= longestResponse && head.taps.size() == responseCount * (std::size_t) head.length
+           && head.delays.size() == responseCount && allFinite(head.taps) && allFinite(head.delays);
+}
+
 juce::ValueTree toTree(const LoadedHead& head)
 {
     juce::ValueTree tree(headType);
-    tree.setProperty(nameProperty, head.name, nullptr);
+    tree.setProperty(nameProperty, juce::String::fromUTF8(head.name.c_str()), nullptr);
     tree.setProperty(rateProperty, head.sampleRate, nullptr);
     tree.setProperty(lengthProperty, head.length, nullptr);
     tree.setProperty(tapsProperty, encode(head.taps), nullptr);
@@ -79,14 +79,14 @@ std::shared_ptr<const LoadedHead> fromTree(const juce::ValueTree& tree)
     if (! tree.isValid() || ! tree.hasType(headType))
         return nullptr;
     auto head = std::make_shared<LoadedHead>();
-    head->name = tree.getProperty(nameProperty).toString();
+    head->name = tree.getProperty(nameProperty).toString().toStdString();
     head->sampleRate = (double) tree.getProperty(rateProperty, 0.0);
     const int length = (int) tree.getProperty(lengthProperty, 0);
     if (length <= 0 || length > longestResponse)
         return nullptr;
     head->length = length;
     if (! decode(tree.getProperty(tapsProperty).toString(), responseCount * (std::size_t) length, head->taps)
-        || ! decode(tree.getProperty(delaysProperty).toString(), responseCount, head->delays) || ! head->isUsable())
+        || ! decode(tree.getProperty(delaysProperty).toString(), responseCount, head->delays) || ! isUsable(*head))
         return nullptr;
     return head;
 }

@@ -7,29 +7,15 @@
 // parameters; A/B and factory presets, which move parameters only, leave it
 // alone.
 
-#include "HrtfTables.h"
+#include "DesignedHead.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
-#include <vector>
 
-struct LoadedHead
-{
-    juce::String name;
-    double sampleRate = 0.0;
-    int length = 0;
-    std::vector<float> taps;   // [speaker][ear][tap], the 7.1.4 speakers in channel order
-    std::vector<float> delays; // [speaker][ear], samples before each response
-
-    // As the engine takes a set; valid while this head lives.
-    orvane::hrtf::SpeakerResponseSet view() const noexcept
-    {
-        return { sampleRate, length, taps.data(), delays.data() };
-    }
-    // Sizes that agree, finite values, a rate and a length a head can have.
-    bool isUsable() const;
-};
+// The head as the heads' library designs it (name, rate, length, taps and
+// delays of the 7.1.4 speakers' two ears), kept as it is.
+using LoadedHead = orvane::heads::DesignedHead;
 
 namespace headstate
 {
@@ -37,6 +23,8 @@ namespace headstate
 constexpr int longestResponse = 2048;
 
 extern const juce::Identifier headType;
+// Sizes that agree, finite values, a rate and a length a head can have.
+bool isUsable(const LoadedHead& head);
 juce::ValueTree toTree(const LoadedHead& head);
 // The head a state's child holds, or null (the built-in head) when the child
 // is missing or damaged in any way.

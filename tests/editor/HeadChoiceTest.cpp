@@ -2,7 +2,7 @@
 // the HEAD button beside the switch and its menu, and the head's line in the
 // footer (its name, "reading…", or why a file was refused), in both sizes.
 #include "EditorTestSupport.h"
-#include "HrtfTables.h"
+#include "../support/BuiltInHeadCopy.h"
 #include "InkRecorder.h"
 #include "Layouts.h"
 #include "Readouts.h"
@@ -19,15 +19,8 @@ namespace
 // another name.
 std::shared_ptr<const LoadedHead> headNamed(const juce::String& name)
 {
-    const auto& set = orvane::hrtf::measuredSets[0];
-    auto head = std::make_shared<LoadedHead>();
-    head->name = name;
-    head->sampleRate = set.sampleRate;
-    head->length = set.length;
-    const int speakerEars = orvane::hrtf::speakerCount * 2;
-    head->taps.assign(set.taps, set.taps + speakerEars * set.length);
-    head->delays.assign(set.delays, set.delays + speakerEars);
-    EXPECT_TRUE(head->isUsable());
+    auto head = orvane::testing::builtInHeadCopy(name.toStdString());
+    EXPECT_TRUE(headstate::isUsable(*head));
     return head;
 }
 
@@ -193,8 +186,8 @@ TEST_F(EditorTest, AFileTakenAfterARefusedOneIsNamedAndTheReasonGoes)
     ed.refreshFromProcessor();
     const auto head = processor->currentHead();
     ASSERT_NE(head, nullptr) << processor->headStatus();
-    EXPECT_TRUE(head->name.containsIgnoreCase("KEMAR")) << head->name;
-    EXPECT_EQ(ed.headText(), readouts::headLine(head->name));
+    EXPECT_NE(head->name.find("KEMAR"), std::string::npos) << head->name;
+    EXPECT_EQ(ed.headText(), readouts::headLine(juce::String(head->name)));
     EXPECT_FALSE(ed.isHeadTextRefusal());
     savePicture(render(), "head-kemar-file-compact");
 }

@@ -5,7 +5,7 @@
 // control and every text the window draws keeps to its own place and stays
 // inside the window. Texts are measured by their ink.
 #include "EditorTestSupport.h"
-#include "HrtfTables.h"
+#include "../support/BuiltInHeadCopy.h"
 #include "InkRecorder.h"
 #include "Layouts.h"
 
@@ -125,16 +125,8 @@ TEST_F(EditorTest, NothingOverprintsInAnyPageSizeLayoutOrSwitchSetting)
     ASSERT_EQ(rows.size(), 204u);
     const juce::TemporaryFile refusedFile("-recorded in the small booth upstairs, listener 7, both ears.sofa");
     refusedFile.getFile().replaceWithText("no head here\n");
-    const auto longHead = [] {
-        auto head = std::make_shared<LoadedHead>();
-        const auto& set = orvane::hrtf::measuredSets[0];
-        head->name = "Listener 7 in the small booth upstairs, both ears, pinnae as worn, 2026";
-        head->sampleRate = set.sampleRate;
-        head->length = set.length;
-        head->taps.assign(set.taps, set.taps + orvane::hrtf::speakerCount * 2 * set.length);
-        head->delays.assign(set.delays, set.delays + orvane::hrtf::speakerCount * 2);
-        return std::shared_ptr<const LoadedHead>(std::move(head));
-    }();
+    const std::shared_ptr<const LoadedHead> longHead =
+        orvane::testing::builtInHeadCopy("Listener 7 in the small booth upstairs, both ears, pinnae as worn, 2026");
     const auto folder = juce::File(EDITOR_PICTURE_DIR).getChildFile("overlap");
     int lastLayout = -1;
     for (const auto& row : rows)

@@ -1,6 +1,6 @@
 #include "ProcessorFixture.h"
 
-#include "HrtfTables.h"
+#include "../support/BuiltInHeadCopy.h"
 
 #include <cmath>
 
@@ -14,25 +14,7 @@ namespace
 // head: its right ear hears what the built-in left ear does.
 std::shared_ptr<LoadedHead> swappedHead()
 {
-    const orvane::hrtf::SpeakerResponseSet* source = nullptr;
-    for (int i = 0; i < orvane::hrtf::measuredSetCount; ++i)
-        if (std::abs(orvane::hrtf::measuredSets[i].sampleRate - 44100.0) < 0.5)
-            source = &orvane::hrtf::measuredSets[i];
-    auto head = std::make_shared<LoadedHead>();
-    head->name = "Swapped KEMAR";
-    head->sampleRate = source->sampleRate;
-    head->length = source->length;
-    const auto length = (std::size_t) source->length;
-    head->taps.resize(2 * orvane::hrtf::speakerCount * length);
-    head->delays.resize(2 * orvane::hrtf::speakerCount);
-    for (std::size_t response = 0; response < head->delays.size(); ++response)
-    {
-        const std::size_t other = response ^ 1u; // the same speaker, the other ear
-        std::copy(source->taps + other * length, source->taps + (other + 1) * length,
-                  head->taps.begin() + (std::ptrdiff_t) (response * length));
-        head->delays[response] = source->delays[other];
-    }
-    return head;
+    return orvane::testing::builtInHeadCopy("Swapped KEMAR", true, 44100.0);
 }
 
 // The energy of each ear of a steady 3.5 kHz tone echoed by one tap on the
@@ -181,7 +163,7 @@ TEST_F(HeadStateTest, AHeadIsReadFromASofaFileOrTheFileIsRefusedWithItsReason)
     const auto kemar = processor.currentHead();
     ASSERT_NE(kemar, nullptr) << processor.headStatus();
     EXPECT_TRUE(processor.headStatus().isEmpty());
-    EXPECT_TRUE(kemar->name.containsIgnoreCase("KEMAR")) << kemar->name;
+    EXPECT_NE(kemar->name.find("KEMAR"), std::string::npos) << kemar->name;
 
     const auto notSofa = juce::File::createTempFile(".sofa");
     notSofa.replaceWithText("a list of directions, not a head");

@@ -65,7 +65,7 @@ juce::String applyHead(juce::AudioPluginInstance& plugin, const juce::String& hr
     if (head != nullptr)
         own->addChildElement(headstate::toTree(*head).createXml().release());
     rewrap(plugin, state, *own);
-    return head != nullptr ? head->name : juce::String("built-in");
+    return head != nullptr ? juce::String::fromUTF8(head->name.c_str()) : juce::String("built-in");
 }
 
 } // namespace orvane::render
