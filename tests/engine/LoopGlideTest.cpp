@@ -40,7 +40,10 @@ struct LoopCase
     // How much faster than a straight line over 20 ms from the old level to
     // the new one a level may change at its steepest. On speakers the glide
     // is that line; at the ears each virtual speaker's glide reaches them
-    // through its own response, which steepens the start of the slope.
+    // through its own response, which steepens the start of the slope (the
+    // more so as the responses carry the steady level, their lowest
+    // frequencies, a little weaker than their middle: the headphones' timbre
+    // equalisation takes the bass down where panned echoes sum).
     float steepness;
 };
 
@@ -189,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase { "Particles714", surround714, 2, false, 512, 1.5f },
                       LoopCase { "TapsStereo", stereo, 1, false, 64, 1.5f },
                       LoopCase { "TapsStereo", stereo, 1, false, 512, 1.5f },
-                      LoopCase { "TapsHeadphones", stereo, 1, true, 64, 3.5f },
-                      LoopCase { "TapsHeadphones", stereo, 1, true, 512, 3.5f }),
+                      LoopCase { "TapsHeadphones", stereo, 1, true, 64, 5.0f },
+                      LoopCase { "TapsHeadphones", stereo, 1, true, 512, 5.0f }),
     [](const ::testing::TestParamInfo<LoopCase>& loop) {
         return std::string(loop.param.name) + "Blocks" + std::to_string(loop.param.blockSize);
     });

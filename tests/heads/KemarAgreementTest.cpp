@@ -4,9 +4,11 @@
 // the same interaural delays, and delays a head of KEMAR's size has.
 
 #include "HeadLoad.h"
+#include "HrtfResponses.h"
 #include "Onset.h"
 #include "SofaFile.h"
 #include "VirtualSpeakers.h"
+#include "../support/HeadphoneTimbre.h"
 
 #include <gtest/gtest.h>
 
@@ -45,24 +47,32 @@ const hrtf::SpeakerResponseSet& compiledAt(double sampleRate)
     return *set;
 }
 
-double powerAt(const hrtf::SpeakerResponseSet& set, int speaker, int ear, double frequency)
+double powerAt(const SpeakerResponses& r, int speaker, int ear, double frequency)
 {
-    const float* taps = set.taps + static_cast<std::size_t>(speaker * 2 + ear) * static_cast<std::size_t>(set.length);
-    const auto step = std::polar(1.0, -2.0 * pi * frequency / set.sampleRate);
+    const auto& taps = r.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)].taps;
+    const auto step = std::polar(1.0, -2.0 * pi * frequency / r.sampleRate);
     std::complex<double> sum = 0.0, phase = 1.0;
-    for (int i = 0; i < set.length; ++i, phase *= step)
-        sum += static_cast<double>(taps[i]) * phase;
+    for (float tap : taps)
+    {
+        sum += static_cast<double>(tap) * phase;
+        phase *= step;
+    }
     return std::norm(sum);
 }
 
 // The power in a third of an octave round a frequency, as the ear resolves
-// it: the compiled-in head's 32 taps cannot carry finer detail than that.
-double bandDb(const hrtf::SpeakerResponseSet& set, int speaker, int ear, double centre)
+// it, and no narrower than the compiled-in head's 32 taps can carry: their
+// spectrum has no detail finer than the rate over its length (1.4 kHz), so
+// at low frequencies the band is that wide.
+double bandDb(const SpeakerResponses& r, int speaker, int ear, double centre)
 {
+    const double finest = r.sampleRate / 32.0;
+    const double low = std::max(0.0, std::min(centre * std::pow(2.0, -1.0 / 6.0), centre - finest / 2.0));
+    const double high = std::max(centre * std::pow(2.0, 1.0 / 6.0), centre + finest / 2.0);
     double sum = 0.0;
     int count = 0;
-    for (double f = centre * std::pow(2.0, -1.0 / 6.0); f <= centre * std::pow(2.0, 1.0 / 6.0); f *= 1.005, ++count)
-        sum += powerAt(set, speaker, ear, f);
+    for (double f = low; f <= high; f += 10.0, ++count)
+        sum += powerAt(r, speaker, ear, f);
     return 10.0 * std::log10(sum / count);
 }
 
@@ -80,47 +90,40 @@ TEST(KemarSofa, LoadsAsAHeadAtItsOwnRate)
     EXPECT_EQ(load.head.sampleRate, 44100.0);
 }
 
-// Each ear of every speaker in third-octave bands from 100 Hz to 16 kHz,
-// against the compiled-in head at the same rate; and the interaural delays.
-// Up to the 12.5 kHz band they agree within 2.5 dB (1.6 to 2.4 dB at worst per
-// speaker, mostly at 10 and 12.5 kHz). The 16 kHz band (14.4 to 18 kHz) is 10
-// to 11.5 dB darker: the MIT measurements fall away there, the designed
-// head's equaliser lifts the top by 6 dB at most, as the compiled-in heads'
-// does, and the compiled-in set's source had been equalised once already
-// (by OpenAL Soft) before that.
+// Each ear of every speaker in third-octave bands from 100 Hz to 16 kHz, as
+// the headphones render it at the set's rate (its timbre equalised, as every
+// head's is), against the compiled-in head; and the interaural delays.
 TEST(KemarSofa, IsTheCompiledInHead)
 {
     ASSERT_TRUE(kemar().ok) << kemar().message;
-    const auto sofa = responseSetOf(kemar().head);
-    const auto& compiled = compiledAt(44100.0);
-    double worstDb = 0.0, worstTopDb = 0.0, worstItd = 0.0;
+    const auto sofaSet = responseSetOf(kemar().head);
+    const auto sofa = speakerResponsesOf(sofaSet, 44100.0);
+    const auto compiled = speakerResponsesAt(44100.0);
+    double worstDb = 0.0, worstItd = 0.0;
     for (int s = 0; s < virtualSpeakerCount; ++s)
     {
         const auto speaker = virtualSpeaker(s);
         if (! speaker.positional)
             continue;
-        double speakerDb = 0.0, worstBand = 0.0, topDb = 0.0;
+        double speakerDb = 0.0, worstBand = 0.0;
         for (int ear : { leftEar, rightEar })
-        {
-            for (double f = 100.0; f < 14000.0; f *= std::pow(2.0, 1.0 / 3.0))
+            for (int third = -10; third <= 12; ++third) // 100 Hz to 16 kHz
+            {
+                const double f = 1000.0 * std::pow(2.0, third / 3.0);
                 if (const double d = std::abs(bandDb(sofa, s, ear, f) - bandDb(compiled, s, ear, f)); d > speakerDb)
                 {
                     speakerDb = d;
                     worstBand = f;
                 }
-            topDb = std::max(topDb, bandDb(compiled, s, ear, 16000.0) - bandDb(sofa, s, ear, 16000.0));
-        }
-        const double itdDifference = itdMicroseconds(sofa, s) - itdMicroseconds(compiled, s);
-        std::printf("%-4s to 12.5 kHz within %.2f dB (worst at %5.0f Hz), 16 kHz band %.2f dB darker; "
-                    "interaural delay %6.1f us against %6.1f us (%+.1f us)\n",
-                    speaker.name, speakerDb, worstBand, topDb, itdMicroseconds(sofa, s), itdMicroseconds(compiled, s),
-                    itdDifference);
+            }
+        const double itdDifference = itdMicroseconds(sofaSet, s) - itdMicroseconds(compiledAt(44100.0), s);
+        std::printf("%-4s within %.2f dB (worst at %5.0f Hz); interaural delay %6.1f us against %6.1f us (%+.1f us)\n",
+                    speaker.name, speakerDb, worstBand, itdMicroseconds(sofaSet, s),
+                    itdMicroseconds(compiledAt(44100.0), s), itdDifference);
         worstDb = std::max(worstDb, speakerDb);
-        worstTopDb = std::max(worstTopDb, topDb);
         worstItd = std::max(worstItd, std::abs(itdDifference));
     }
-    EXPECT_LT(worstDb, 2.5);
-    EXPECT_LT(worstTopDb, 12.0);
+    EXPECT_LT(worstDb, 1.0);
     EXPECT_LT(worstItd, 12.0);
 }
 
@@ -181,5 +184,45 @@ TEST(KemarSofa, SwappedEarsLeadOnTheOtherSide)
     {
         EXPECT_LT(delay(straight.head, speaker, leftEar), delay(straight.head, speaker, rightEar)) << speaker;
         EXPECT_GT(delay(mirrored.head, speaker, leftEar), delay(mirrored.head, speaker, rightEar)) << speaker;
+    }
+}
+
+// Echoes from every direction of the upper half, averaged as they reach the
+// ears, come out flat (within 1 dB either way from 300 Hz to 12 kHz) through
+// a loaded head as through the built-in one: the KEMAR file at its own rate
+// and resampled, and the same file as a measuring chain with a falling
+// response would have recorded it (12 dB down from the bass to the top).
+TEST(KemarSofa, EchoesFromAllRoundAverageFlat)
+{
+    ASSERT_TRUE(kemar().ok) << kemar().message;
+    auto dull = readSofa(ORVANE_KEMAR_SOFA, "dull.sofa").head;
+    for (int r = 0; r < dull.directionCount() * 2; ++r)
+    {
+        float* taps = dull.responses.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(dull.length);
+        for (int i = dull.length - 1; i > 0; --i)
+            taps[i] += 0.6f * taps[i - 1];
+    }
+    const auto dullHead = designHead(dull);
+    ASSERT_TRUE(dullHead.ok) << dullHead.message;
+
+    struct Case
+    {
+        const char* name;
+        const DesignedHead& head;
+        double rate;
+    };
+    for (const Case c : { Case { "KEMAR", kemar().head, 44100.0 }, Case { "KEMAR", kemar().head, 48000.0 },
+                          Case { "KEMAR", kemar().head, 96000.0 }, Case { "dull KEMAR", dullHead.head, 44100.0 } })
+    {
+        const auto set = responseSetOf(c.head);
+        double lowest = 1e9, highest = -1e9;
+        for (const auto& band : listening::headphoneTimbre(c.rate, &set))
+        {
+            lowest = std::min(lowest, band.db);
+            highest = std::max(highest, band.db);
+        }
+        std::printf("%s at %.0f Hz: %+.2f to %+.2f dB\n", c.name, c.rate, lowest, highest);
+        EXPECT_GT(lowest, -1.0) << c.name << " at " << c.rate;
+        EXPECT_LT(highest, 1.0) << c.name << " at " << c.rate;
     }
 }

@@ -1,5 +1,7 @@
 #include "HrtfResponses.h"
 
+#include "TimbreEqualiser.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,13 +57,26 @@ bool inFamily(double rate, double base)
     return std::abs(multiple - std::round(multiple)) < 1e-9;
 }
 
-const hrtf::SpeakerResponseSet& sourceSetFor(double sampleRate)
+// The compiled-in sets with their timbre equalised, once per process: the
+// same for every instance.
+const std::vector<OwnedResponseSet>& builtInSets()
 {
-    const auto* begin = hrtf::measuredSets;
-    const auto* end = hrtf::measuredSets + hrtf::measuredSetCount;
+    static const auto sets = [] {
+        std::vector<OwnedResponseSet> v;
+        for (int i = 0; i < hrtf::measuredSetCount; ++i)
+            v.push_back(equaliseTimbre(hrtf::measuredSets[i]));
+        return v;
+    }();
+    return sets;
+}
+
+const OwnedResponseSet& sourceSetFor(double sampleRate)
+{
+    const auto& sets = builtInSets();
+    const auto begin = sets.begin(), end = sets.end();
     for (double family : { 11025.0, 8000.0 })
         if (inFamily(sampleRate, family))
-            for (const auto* s = begin; s != end; ++s)
+            for (auto s = begin; s != end; ++s)
                 if (inFamily(s->sampleRate, family))
                     return *s;
     return *std::min_element(begin, end, [sampleRate](const auto& a, const auto& b) {
@@ -150,10 +165,15 @@ EarFilter resampleResponse(const float* taps, int length, double delay, double f
 
 SpeakerResponses speakerResponsesAt(double sampleRate)
 {
-    return speakerResponsesOf(sourceSetFor(sampleRate), sampleRate);
+    return responsesAtRate(sourceSetFor(sampleRate).view(), sampleRate);
 }
 
 SpeakerResponses speakerResponsesOf(const hrtf::SpeakerResponseSet& set, double sampleRate)
+{
+    return responsesAtRate(equaliseTimbre(set).view(), sampleRate);
+}
+
+SpeakerResponses responsesAtRate(const hrtf::SpeakerResponseSet& set, double sampleRate)
 {
     SpeakerResponses r;
     r.sampleRate = sampleRate;

@@ -27,14 +27,17 @@ struct SpeakerResponses
     int longestDelay = 0;
 };
 
-// A measured set's own responses at its rate (delays rounded to whole
+// A compiled-in set's own responses at its rate (delays rounded to whole
 // samples); at any other rate, those of the set of the same rate family
 // (multiples of 11025 or of 8000 Hz, so 88.2 kHz comes from 44.1 kHz) or,
-// failing that, of the nearest rate, resampled.
+// failing that, of the nearest rate, resampled. Their timbre is equalised
+// (TimbreEqualiser.h) once per process.
 SpeakerResponses speakerResponsesAt(double sampleRate);
-// The responses of one given set (a head loaded by the user) at the rate:
-// its own at its rate, resampled at any other.
+// The responses of one given set (a head loaded by the user) at the rate,
+// its timbre equalised: its own at its rate, resampled at any other.
 SpeakerResponses speakerResponsesOf(const hrtf::SpeakerResponseSet& set, double sampleRate);
+// A set's responses at the rate exactly as they are.
+SpeakerResponses responsesAtRate(const hrtf::SpeakerResponseSet& set, double sampleRate);
 
 // One response moved to another rate by band-limited interpolation: the
 // response (with its fractional delay) is taken as a train of impulses at

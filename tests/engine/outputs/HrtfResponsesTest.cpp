@@ -1,5 +1,5 @@
 // The head-related responses at every common session rate, against the
-// measured set they come from: the same spectrum where both rates can carry
+// compiled-in set they come from at its own rate: the same spectrum where both rates can carry
 // it, and nothing added above the set's own band.
 
 #include "HrtfResponses.h"
@@ -42,21 +42,6 @@ double meanPower(const std::vector<float>& taps, double sampleRate, double low, 
 
 double db(double powerRatio) { return 10.0 * std::log10(powerRatio); }
 
-const hrtf::SpeakerResponseSet& measuredSetAt(double sampleRate)
-{
-    const auto* end = hrtf::measuredSets + hrtf::measuredSetCount;
-    const auto* set = std::find_if(hrtf::measuredSets, end, [sampleRate](const auto& s) {
-        return std::abs(s.sampleRate - sampleRate) < 0.5;
-    });
-    EXPECT_NE(set, end) << sampleRate;
-    return *set;
-}
-
-std::vector<float> measuredTaps(const hrtf::SpeakerResponseSet& set, int speaker, int ear)
-{
-    const float* taps = set.taps + static_cast<std::size_t>(speaker * 2 + ear) * static_cast<std::size_t>(set.length);
-    return { taps, taps + set.length };
-}
 } // namespace
 
 TEST(HrtfResponses, EveryRateKeepsTheSetsSpectrumAndAddsNothingAboveIt)
@@ -70,7 +55,8 @@ TEST(HrtfResponses, EveryRateKeepsTheSetsSpectrumAndAddsNothingAboveIt)
                           Case { 176400.0, 44100.0 }, Case { 192000.0, 48000.0 } })
     {
         SCOPED_TRACE(c.rate);
-        const auto& set = measuredSetAt(c.setRate);
+        // The set as the headphones use it at its own rate.
+        const auto atSetRate = speakerResponsesAt(c.setRate);
         const auto responses = speakerResponsesAt(c.rate);
         // Up to 19 kHz, or where the lower rate cannot carry that, the same
         // share of its Nyquist frequency as 19 kHz is of 22.05.
@@ -81,9 +67,9 @@ TEST(HrtfResponses, EveryRateKeepsTheSetsSpectrumAndAddsNothingAboveIt)
         for (int speaker = 0; speaker < hrtf::speakerCount; ++speaker)
             for (int ear = 0; ear < 2; ++ear)
             {
-                const auto measured = measuredTaps(set, speaker, ear);
+                const auto& measured = atSetRate.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)].taps;
                 const auto& taps = responses.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)].taps;
-                if (std::all_of(measured.begin(), measured.end(), [](float v) { return std::abs(v) <= 0.0f; }))
+                if (measured.empty())
                 {
                     EXPECT_TRUE(taps.empty()) << "the LFE is not filtered";
                     continue;

@@ -3,7 +3,8 @@
 // The little spectral arithmetic head-related responses are designed with,
 // never on the audio path: a power-of-two FFT and minimum-phase
 // reconstruction. Shared by the build-time tool that designs the compiled-in
-// heads and by the loader of a listener's own head.
+// heads, the headphones' timbre equaliser and the loader of a listener's own
+// head.
 
 #include <complex>
 #include <vector>

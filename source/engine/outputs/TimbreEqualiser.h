@@ -1,0 +1,44 @@
+#pragma once
+
+// What the headphones sound like on average. An echo from between the
+// virtual speakers reaches each ear through two or more of their responses
+// at once, each after its own delay, so it hears their sum, combed where
+// those delays differ: a head equalised speaker by speaker still colours the
+// echoes as the panner spreads them. This works out the power both ears
+// receive for echoes from every direction of the upper half (each direction
+// weighted by the area it stands for, panned exactly as the voices pan) and
+// re-equalises every response of a head by one correction, so that average
+// is flat. Off the audio thread: it allocates.
+
+#include "HrtfTables.h"
+
+#include <vector>
+
+namespace orvane
+{
+
+// A head's responses held by value, in the form of a compiled-in set.
+struct OwnedResponseSet
+{
+    double sampleRate = 0.0;
+    int length = 0;
+    std::vector<float> taps;   // [speaker][ear][tap]
+    std::vector<float> delays; // [speaker][ear]
+
+    hrtf::SpeakerResponseSet view() const { return { sampleRate, length, taps.data(), delays.data() }; }
+};
+
+// The power both ears together receive for a unit echo, averaged over the
+// upper half of the sphere, per bin 0 … size / 2 of a `size`-point spectrum
+// at the set's rate. The delays are rounded as the renderer rounds them at
+// the set's own rate. size: a power of two.
+std::vector<double> hemisphereTimbre(const hrtf::SpeakerResponseSet& set, int size);
+
+// The set with every response re-designed (minimum phase, its own length and
+// delays) so that its hemisphere timbre is flat in thirds of an octave from
+// 100 Hz to 16 kHz, at a level where both ears together carry the power of
+// the echo. The correction is bounded, and held at its edges' values below
+// and above that range.
+OwnedResponseSet equaliseTimbre(const hrtf::SpeakerResponseSet& set);
+
+} // namespace orvane
