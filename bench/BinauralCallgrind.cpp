@@ -1,16 +1,46 @@
 // The headphone stage run for a fixed number of blocks, for counting
 // instructions under valgrind (scripts/callgrind.sh binaural). Arguments:
-// sample rate (default 48000), block size (default 64), blocks (default 400).
-// Prints the number of sample frames processed, and on stderr the
-// instruction set the kernels run with.
+// sample rate (default 48000), block size (default 64), blocks (default 400),
+// and the head: the built-in one (the default), "copy" (a copy of the
+// built-in set at the rate given handed over as a listener's own head is) or
+// a SOFA file. Prints the number of sample frames processed, and on stderr
+// the instruction set the kernels run with and the responses' length.
 #include "BenchCase.h"
 #include "BinauralRenderer.h"
+#include "HeadLoad.h"
 #include "SimdTarget.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+namespace
+{
+// The head named on the command line, designed as the plug-in designs a
+// loaded one; the built-in head when none is named.
+orvane::heads::DesignedHead headNamed(const char* name, double rate)
+{
+    if (std::strcmp(name, "copy") != 0)
+    {
+        auto load = orvane::heads::loadSofaHead(name);
+        if (! load.ok)
+            std::fprintf(stderr, "%s\n", load.message.c_str());
+        return load.head;
+    }
+    orvane::heads::DesignedHead copy;
+    for (int i = 0; i < orvane::hrtf::measuredSetCount; ++i)
+        if (const auto& set = orvane::hrtf::measuredSets[i]; set.sampleRate == rate)
+        {
+            const auto responses = static_cast<std::size_t>(orvane::hrtf::speakerCount * 2);
+            copy = { "copy", set.sampleRate, set.length,
+                     std::vector<float>(set.taps, set.taps + responses * static_cast<std::size_t>(set.length)),
+                     std::vector<float>(set.delays, set.delays + responses) };
+        }
+    return copy;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,8 +48,13 @@ int main(int argc, char** argv)
     const int block = argc > 2 ? std::atoi(argv[2]) : 64;
     const int blocks = argc > 3 ? std::atoi(argv[3]) : 400;
 
+    const auto head = argc > 4 ? headNamed(argv[4], rate) : orvane::heads::DesignedHead {};
+    const auto set = orvane::heads::responseSetOf(head);
+    if (argc > 4 && head.length == 0)
+        return 1;
+
     auto renderer = std::make_unique<orvane::BinauralRenderer>();
-    renderer->prepare(rate, block);
+    renderer->prepare(rate, block, argc > 4 ? &set : nullptr);
     bench::NoiseBlock input(orvane::BinauralRenderer::speakerCount, block);
     std::vector<const float*> feeds(input.pointers.begin(), input.pointers.end());
     std::vector<float> left(static_cast<std::size_t>(block)), right(left.size());
@@ -28,5 +63,6 @@ int main(int argc, char** argv)
 
     std::printf("%lld\n", (long long) blocks * block);
     std::fprintf(stderr, "kernels: %s\n", orvane::simd::targetName(orvane::simd::activeTarget()));
+    std::fprintf(stderr, "responses: %d taps\n", renderer->responseLength());
     return 0;
 }

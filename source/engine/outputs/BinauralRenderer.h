@@ -46,6 +46,8 @@ public:
     // ear: the sound's way round the head, not a latency to report (the
     // earliest response, the left surround's left ear, starts at once).
     int centreDelaySamples() const noexcept;
+    // Taps per response at the prepared rate: the stage's cost grows with it.
+    int responseLength() const noexcept { return responses.length; }
 
 private:
     const EarFilter& earFilter(int speaker, int ear) const noexcept
