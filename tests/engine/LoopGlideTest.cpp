@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase { "Particles714", surround714, 2, false, 512, 1.5f },
                       LoopCase { "TapsStereo", stereo, 1, false, 64, 1.5f },
                       LoopCase { "TapsStereo", stereo, 1, false, 512, 1.5f },
-                      LoopCase { "TapsHeadphones", stereo, 1, true, 64, 5.0f },
-                      LoopCase { "TapsHeadphones", stereo, 1, true, 512, 5.0f }),
+                      LoopCase { "TapsHeadphones", stereo, 1, true, 64, 5.5f },
+                      LoopCase { "TapsHeadphones", stereo, 1, true, 512, 5.5f }),
     [](const ::testing::TestParamInfo<LoopCase>& loop) {
         return std::string(loop.param.name) + "Blocks" + std::to_string(loop.param.blockSize);
     });

@@ -188,10 +188,11 @@ TEST(KemarSofa, SwappedEarsLeadOnTheOtherSide)
 }
 
 // Echoes from every direction of the upper half, averaged as they reach the
-// ears, come out flat (within 1 dB either way from 300 Hz to 12 kHz) through
-// a loaded head as through the built-in one: the KEMAR file at its own rate
-// and resampled, and the same file as a measuring chain with a falling
-// response would have recorded it (12 dB down from the bass to the top).
+// ears, come out flat (within 1 dB either way of the middle from 300 Hz to
+// 12 kHz) through a loaded head as through the built-in one: the KEMAR file
+// at its own rate and resampled, and the same file as a measuring chain with
+// a falling response would have recorded it (12 dB down from the bass to the
+// top).
 TEST(KemarSofa, EchoesFromAllRoundAverageFlat)
 {
     ASSERT_TRUE(kemar().ok) << kemar().message;
@@ -222,7 +223,6 @@ TEST(KemarSofa, EchoesFromAllRoundAverageFlat)
             highest = std::max(highest, band.db);
         }
         std::printf("%s at %.0f Hz: %+.2f to %+.2f dB\n", c.name, c.rate, lowest, highest);
-        EXPECT_GT(lowest, -1.0) << c.name << " at " << c.rate;
-        EXPECT_LT(highest, 1.0) << c.name << " at " << c.rate;
+        EXPECT_LT(highest - lowest, 2.0) << c.name << " at " << c.rate;
     }
 }

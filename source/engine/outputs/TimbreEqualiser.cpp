@@ -111,6 +111,28 @@ std::vector<double> thirdOctaves(const std::vector<double>& power, int size, dou
     return smoothed;
 }
 
+// The level the set is heard at on average before it is equalised: the
+// power at the centres of the thirds of an octave from 315 Hz to 12.5 kHz,
+// averaged. The correction only reshapes: the echoes keep their loudness,
+// which a dummy head equalised for the diffuse field gives the level of a
+// speaker set around the listener.
+double levelOf(const std::vector<double>& smoothed, int size, double sampleRate)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int third = -5; third <= 11; ++third)
+    {
+        const double centre = 1000.0 * std::pow(2.0, third / 3.0);
+        const auto bin = static_cast<std::size_t>(std::lround(centre * size / sampleRate));
+        if (bin < smoothed.size())
+        {
+            sum += smoothed[bin];
+            ++count;
+        }
+    }
+    return count > 0 ? sum / count : 1.0;
+}
+
 // The spectrum size for a set's responses: room for the correction's own
 // ringing before the cepstrum wraps round.
 int spectrumSizeFor(int length)
@@ -185,12 +207,15 @@ OwnedResponseSet equaliseTimbre(const hrtf::SpeakerResponseSet& set)
     const auto highBin = std::min(bins - 1, static_cast<std::size_t>(top * size / set.sampleRate));
     const double limit = std::pow(10.0, limitDb / 20.0);
     std::vector<double> correction(bins, 1.0);
+    double level = 0.0;
     for (int pass = 0; pass < passes; ++pass)
     {
         const auto heard = thirdOctaves(hemisphereTimbre(out.view(), size), size, set.sampleRate);
+        if (pass == 0)
+            level = levelOf(heard, size, set.sampleRate);
         for (std::size_t k = lowBin; k <= highBin; ++k)
             if (heard[k] > 0.0)
-                correction[k] = std::clamp(correction[k] / std::sqrt(heard[k]), 1.0 / limit, limit);
+                correction[k] = std::clamp(correction[k] * std::sqrt(level / heard[k]), 1.0 / limit, limit);
         std::fill(correction.begin(), correction.begin() + static_cast<std::ptrdiff_t>(lowBin), correction[lowBin]);
         std::fill(correction.begin() + static_cast<std::ptrdiff_t>(highBin), correction.end(), correction[highBin]);
         for (int speaker = 0; speaker < speakers; ++speaker)

@@ -36,9 +36,9 @@ std::vector<double> hemisphereTimbre(const hrtf::SpeakerResponseSet& set, int si
 
 // The set with every response re-designed (minimum phase, its own length and
 // delays) so that its hemisphere timbre is flat in thirds of an octave from
-// 100 Hz to 16 kHz, at a level where both ears together carry the power of
-// the echo. The correction is bounded, and held at its edges' values below
-// and above that range.
+// 100 Hz to 18 kHz (or 80 % of the set's Nyquist frequency), at the level it
+// had on average from 315 Hz to 12.5 kHz. The correction is bounded, and held
+// at its edges' values below and above that range.
 OwnedResponseSet equaliseTimbre(const hrtf::SpeakerResponseSet& set);
 
 } // namespace orvane

@@ -172,17 +172,19 @@ TEST(BinauralRenderer, ASourceStraightAheadSoundsLikeTheDrySignal)
             << low << " to " << high << " Hz";
     EXPECT_NEAR(interauralDelayMs(ahead, 48000.0), 0.0, 1e-9);
 
-    // No strong colouring by the dummy head or the measuring chain: the
-    // highs near the lows, each ear near half the power. The headphones are
-    // equalised so that echoes from all round average flat at that level;
-    // panned between speakers an echo reaches each ear through two responses
-    // that add in step in the bass, so the equalisation takes the bass down
-    // a little, and a source on a speaker, as this one, is lighter there.
+    // Each ear near half the power (the two together carry all of it, as the
+    // speakers' pan does), and the highs near the lows: no strong colouring
+    // by the dummy head or the measuring chain. The headphones are
+    // equalised so that echoes from all round average flat; panned between
+    // speakers an echo reaches each ear through two responses that add in
+    // step in the bass, so that takes the bass down a little, and a source
+    // on a speaker, as this one, is up to 2 dB lighter there than in the
+    // highs.
     const double lows = bandLevelDb(ahead.left, 48000.0, 100.0, 1000.0);
     const double highs = bandLevelDb(ahead.left, 48000.0, 1000.0, 6000.0);
-    EXPECT_NEAR(lows, -3.0, 4.0);
+    EXPECT_NEAR(lows, -3.0, 2.0);
     EXPECT_NEAR(highs, -3.0, 2.0);
-    EXPECT_NEAR(highs - lows, 0.0, 3.0);
+    EXPECT_NEAR(highs - lows, 0.0, 2.5);
 }
 
 TEST(BinauralRenderer, DirectionsTheEarsCannotTellApartByTimeDifferInSpectrum)
