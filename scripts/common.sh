@@ -19,7 +19,7 @@ DEBIAN_PACKAGES=(
     zlib1g-dev libpng-dev libjpeg-dev
     libhwy-dev
     libopenal-data
-    libmysofa-dev
+    libmysofa-dev python3-h5py
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     clang-22 libclang-rt-22-dev
