@@ -3,6 +3,8 @@
 #include "HostSupport.h"
 #include "Pictures.h"
 
+#include "Fourier.h"
+
 #include <Layouts.h>
 
 #include <algorithm>
@@ -289,6 +291,64 @@ TEST_F(RenderTest, HrtfChoosesTheHeadHeadphonesRenderThrough)
     EXPECT_EQ(junk.exitCode, 2);
     EXPECT_NE(junk.err.find("is not a SOFA file"), std::string::npos) << junk.err;
     EXPECT_FALSE(file("junk.wav").exists());
+}
+
+// The same echoes, wet only, through the built-in head and through the
+// Debian SOFA file of its own measurements, at their rate (44.1 kHz): each
+// ear's spectrum agrees within 1 dB in every third of an octave from 100 Hz
+// to 16 kHz (no band narrower than the 1.4 kHz the built-in head's 32 taps
+// resolve). At 48 kHz the built-in head is OpenAL Soft's own 48 kHz table of
+// the measurements, which itself differs from its 44.1 kHz one by up to
+// 1.3 dB above 8 kHz.
+TEST_F(RenderTest, TheKemarFileSoundsAsTheBuiltInHeadInEveryBand)
+{
+    auto render = [&](std::vector<std::string> extra, const std::string& name) {
+        std::vector<std::string> args { "--layout", "stereo", "--preset", "Rotating Cathedral", "--set",
+                                        "output=Headphones", "--set", "dryWet=100", "--signal", "impulse", "--tail",
+                                        "4", "--rate", "44100", "-o", name };
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto r = run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return readWav(file(name));
+    };
+    const auto builtIn = render({}, "built-in.wav");
+    const auto sofa = render({ "--hrtf", ORVANE_KEMAR_SOFA }, "sofa.wav");
+    ASSERT_TRUE(builtIn.ok && sofa.ok);
+
+    constexpr int size = 1 << 18;
+    constexpr double rate = 44100.0;
+    auto spectrum = [](const std::vector<float>& x) {
+        orvane::Bins bins(size);
+        for (std::size_t i = 0; i < std::min(x.size(), bins.size()); ++i)
+            bins[i] = x[i];
+        orvane::fft(bins, false);
+        std::vector<double> power(size / 2);
+        for (std::size_t k = 0; k < power.size(); ++k)
+            power[k] = std::norm(bins[k]);
+        return power;
+    };
+    auto bandDb = [](const std::vector<double>& power, double centre) {
+        const double finest = rate / 32.0;
+        const double low = std::max(0.0, std::min(centre * std::pow(2.0, -1.0 / 6.0), centre - finest / 2.0));
+        const double high = std::max(centre * std::pow(2.0, 1.0 / 6.0), centre + finest / 2.0);
+        double sum = 0.0;
+        for (auto k = (std::size_t) std::ceil(low * size / rate); k <= (std::size_t) (high * size / rate); ++k)
+            sum += power[k];
+        return 10.0 * std::log10(sum);
+    };
+    double worst = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto a = spectrum(builtIn.samples[(std::size_t) ch]), b = spectrum(sofa.samples[(std::size_t) ch]);
+        for (int third = -10; third <= 12; ++third)
+        {
+            const double centre = 1000.0 * std::pow(2.0, third / 3.0);
+            const double d = bandDb(b, centre) - bandDb(a, centre);
+            worst = std::max(worst, std::abs(d));
+            EXPECT_LT(std::abs(d), 1.0) << "ear " << ch << ", " << centre << " Hz";
+        }
+    }
+    RecordProperty("worstBandDb", std::to_string(worst));
 }
 
 TEST_F(RenderTest, SavedStateReproducesTheSameRender)
