@@ -316,7 +316,7 @@ TEST_F(RenderTest, TheKemarFileSoundsAsTheBuiltInHeadInEveryBand)
     ASSERT_TRUE(builtIn.ok && sofa.ok);
 
     constexpr int size = 1 << 18;
-    constexpr double rate = 44100.0;
+    constexpr double measuredRate = 44100.0;
     auto spectrum = [](const std::vector<float>& x) {
         orvane::Bins bins(size);
         for (std::size_t i = 0; i < std::min(x.size(), bins.size()); ++i)
@@ -328,11 +328,11 @@ TEST_F(RenderTest, TheKemarFileSoundsAsTheBuiltInHeadInEveryBand)
         return power;
     };
     auto bandDb = [](const std::vector<double>& power, double centre) {
-        const double finest = rate / 32.0;
+        const double finest = measuredRate / 32.0;
         const double low = std::max(0.0, std::min(centre * std::pow(2.0, -1.0 / 6.0), centre - finest / 2.0));
         const double high = std::max(centre * std::pow(2.0, 1.0 / 6.0), centre + finest / 2.0);
         double sum = 0.0;
-        for (auto k = (std::size_t) std::ceil(low * size / rate); k <= (std::size_t) (high * size / rate); ++k)
+        for (auto k = (std::size_t) std::ceil(low * size / measuredRate); k <= (std::size_t) (high * size / measuredRate); ++k)
             sum += power[k];
         return 10.0 * std::log10(sum);
     };

@@ -111,6 +111,39 @@ std::vector<double> thirdOctaves(const std::vector<double>& power, int size, dou
     return smoothed;
 }
 
+// The power both ears together receive for a unit echo, averaged over the
+// upper half of the sphere, per bin 0 … size / 2 of a `size`-point spectrum
+// at the set's rate.
+std::vector<double> hemisphereTimbre(const hrtf::SpeakerResponseSet& set, int size)
+{
+    const auto spectra = delayedSpectra(set, size);
+    Panner panner;
+    panner.prepare(surround714);
+    const auto& directions = upperHalf();
+    std::vector<double> power(static_cast<std::size_t>(size / 2 + 1), 0.0);
+    Bins sum(power.size());
+    for (const auto& d : directions)
+    {
+        const auto gains = panner.panSparse(d.azimuth, d.elevation);
+        for (int ear = 0; ear < 2; ++ear)
+        {
+            std::fill(sum.begin(), sum.end(), std::complex<double>());
+            for (int i = 0; i < gains.count; ++i)
+            {
+                const auto& s = spectra[responseIndex(gains.channels[i], ear)];
+                const double g = gains.gains[i];
+                for (std::size_t k = 0; k < sum.size(); ++k)
+                    sum[k] += g * s[k];
+            }
+            for (std::size_t k = 0; k < sum.size(); ++k)
+                power[k] += std::norm(sum[k]);
+        }
+    }
+    for (auto& p : power)
+        p /= static_cast<double>(directions.size());
+    return power;
+}
+
 // The level the set is heard at on average before it is equalised: the
 // power at the centres of the thirds of an octave from 315 Hz to 12.5 kHz,
 // averaged. The correction only reshapes: the echoes keep their loudness,
@@ -160,36 +193,6 @@ void redesign(const float* measured, int length, const std::vector<double>& corr
     }
 }
 } // namespace
-
-std::vector<double> hemisphereTimbre(const hrtf::SpeakerResponseSet& set, int size)
-{
-    const auto spectra = delayedSpectra(set, size);
-    Panner panner;
-    panner.prepare(surround714);
-    const auto& directions = upperHalf();
-    std::vector<double> power(static_cast<std::size_t>(size / 2 + 1), 0.0);
-    Bins sum(power.size());
-    for (const auto& d : directions)
-    {
-        const auto gains = panner.panSparse(d.azimuth, d.elevation);
-        for (int ear = 0; ear < 2; ++ear)
-        {
-            std::fill(sum.begin(), sum.end(), std::complex<double>());
-            for (int i = 0; i < gains.count; ++i)
-            {
-                const auto& s = spectra[responseIndex(gains.channels[i], ear)];
-                const double g = gains.gains[i];
-                for (std::size_t k = 0; k < sum.size(); ++k)
-                    sum[k] += g * s[k];
-            }
-            for (std::size_t k = 0; k < sum.size(); ++k)
-                power[k] += std::norm(sum[k]);
-        }
-    }
-    for (auto& p : power)
-        p /= static_cast<double>(directions.size());
-    return power;
-}
 
 OwnedResponseSet equaliseTimbre(const hrtf::SpeakerResponseSet& set)
 {

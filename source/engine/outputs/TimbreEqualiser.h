@@ -28,17 +28,12 @@ struct OwnedResponseSet
     hrtf::SpeakerResponseSet view() const { return { sampleRate, length, taps.data(), delays.data() }; }
 };
 
-// The power both ears together receive for a unit echo, averaged over the
-// upper half of the sphere, per bin 0 … size / 2 of a `size`-point spectrum
-// at the set's rate. The delays are rounded as the renderer rounds them at
-// the set's own rate. size: a power of two.
-std::vector<double> hemisphereTimbre(const hrtf::SpeakerResponseSet& set, int size);
-
 // The set with every response re-designed (minimum phase, its own length and
-// delays) so that its hemisphere timbre is flat in thirds of an octave from
-// 100 Hz to 18 kHz (or 80 % of the set's Nyquist frequency), at the level it
-// had on average from 315 Hz to 12.5 kHz. The correction is bounded, and held
-// at its edges' values below and above that range.
+// delays) so that the power both ears receive for echoes from the upper
+// half, averaged, is flat in thirds of an octave from 100 Hz to 18 kHz (or
+// 80 % of the set's Nyquist frequency), at the level it had on average from
+// 315 Hz to 12.5 kHz. The correction is bounded, and held at its edges'
+// values below and above that range.
 OwnedResponseSet equaliseTimbre(const hrtf::SpeakerResponseSet& set);
 
 } // namespace orvane
