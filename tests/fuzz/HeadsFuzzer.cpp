@@ -3,7 +3,9 @@
 // loader reads files only): nothing may crash, hang or read outside the
 // file; a refusal always says why, and a head that loads is one the
 // renderer can run (whole groups of 8 taps up to the cap, finite taps,
-// delays from 0).
+// delays from 0) and that the headphones, equalising and resampling it as
+// they prepare, still render through finite responses.
+#include "HrtfResponses.h"
 #include "SofaBytes.h"
 #include "VirtualSpeakers.h"
 
@@ -22,6 +24,18 @@ bool runnable(const orvane::heads::DesignedHead& h)
            && h.delays.size() == virtualSpeakerCount * 2 && std::all_of(h.taps.begin(), h.taps.end(), [](float v) { return std::isfinite(v); })
            && std::all_of(h.delays.begin(), h.delays.end(), [](float v) { return std::isfinite(v) && v >= 0.0f; });
 }
+
+// The responses the headphones prepare from the head at a session rate other
+// than most files' own, so the equalisation and the resampling both run.
+bool preparedFinite(const orvane::heads::DesignedHead& h)
+{
+    const auto responses = orvane::speakerResponsesOf(orvane::heads::responseSetOf(h), 48000.0);
+    for (const auto& speaker : responses.ears)
+        for (const auto& ear : speaker)
+            if (! std::all_of(ear.taps.begin(), ear.taps.end(), [](float v) { return std::isfinite(v); }))
+                return false;
+    return true;
+}
 } // namespace
 
 // libFuzzer's entry point, declared by no header of its own.
@@ -30,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto load = orvane::heads::testing::loadSofaBytes(data, size, "fuzzed.sofa");
-    if (load.ok ? ! runnable(load.head) : load.message.empty())
+    if (load.ok ? ! runnable(load.head) || ! preparedFinite(load.head) : load.message.empty())
         std::abort();
     return 0;
 }

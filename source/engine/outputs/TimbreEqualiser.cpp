@@ -192,22 +192,29 @@ void redesign(const float* measured, int length, const std::vector<double>& corr
         out[i] = std::abs(v) < 1e-9 ? 0.0f : static_cast<float>(v);
     }
 }
+
+OwnedResponseSet copyOf(const hrtf::SpeakerResponseSet& set)
+{
+    const std::size_t count = responseIndex(speakers, 0) * static_cast<std::size_t>(std::max(0, set.length));
+    OwnedResponseSet copy;
+    copy.sampleRate = set.sampleRate;
+    copy.length = set.length;
+    copy.taps.assign(set.taps, set.taps + count);
+    copy.delays.assign(set.delays, set.delays + responseIndex(speakers, 0));
+    return copy;
+}
 } // namespace
 
 OwnedResponseSet equaliseTimbre(const hrtf::SpeakerResponseSet& set)
 {
-    const std::size_t count = responseIndex(speakers, 0) * static_cast<std::size_t>(set.length);
-    OwnedResponseSet out;
-    out.sampleRate = set.sampleRate;
-    out.length = set.length;
-    out.taps.assign(set.taps, set.taps + count);
-    out.delays.assign(set.delays, set.delays + responseIndex(speakers, 0));
-
+    OwnedResponseSet out = copyOf(set);
     const int size = spectrumSizeFor(set.length);
     const auto bins = static_cast<std::size_t>(size / 2 + 1);
     const double top = std::min(highestFrequency, 0.8 * set.sampleRate / 2.0);
     const auto lowBin = static_cast<std::size_t>(std::ceil(lowestFrequency * size / set.sampleRate));
     const auto highBin = std::min(bins - 1, static_cast<std::size_t>(top * size / set.sampleRate));
+    if (set.length <= 0 || lowBin >= highBin)
+        return out;
     const double limit = std::pow(10.0, limitDb / 20.0);
     std::vector<double> correction(bins, 1.0);
     double level = 0.0;
@@ -216,8 +223,10 @@ OwnedResponseSet equaliseTimbre(const hrtf::SpeakerResponseSet& set)
         const auto heard = thirdOctaves(hemisphereTimbre(out.view(), size), size, set.sampleRate);
         if (pass == 0)
             level = levelOf(heard, size, set.sampleRate);
+        if (! std::isfinite(level) || level <= 0.0)
+            return out; // a silent head, or one past what doubles hold: heard as it came
         for (std::size_t k = lowBin; k <= highBin; ++k)
-            if (heard[k] > 0.0)
+            if (std::isfinite(heard[k]) && heard[k] > 0.0)
                 correction[k] = std::clamp(correction[k] * std::sqrt(level / heard[k]), 1.0 / limit, limit);
         std::fill(correction.begin(), correction.begin() + static_cast<std::ptrdiff_t>(lowBin), correction[lowBin]);
         std::fill(correction.begin() + static_cast<std::ptrdiff_t>(highBin), correction.end(), correction[highBin]);
@@ -227,6 +236,8 @@ OwnedResponseSet equaliseTimbre(const hrtf::SpeakerResponseSet& set)
                     redesign(measured, set.length, correction,
                              out.taps.data() + responseIndex(speaker, ear) * static_cast<std::size_t>(set.length));
     }
+    if (! std::all_of(out.taps.begin(), out.taps.end(), [](float v) { return std::isfinite(v); }))
+        return copyOf(set);
     return out;
 }
 
