@@ -14,31 +14,27 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
 {
 // The head named on the command line, designed as the plug-in designs a
-// loaded one; the built-in head when none is named.
-orvane::heads::DesignedHead headNamed(const char* name, double rate)
+// loaded one; nothing (length 0) when it cannot be had.
+orvane::OwnedResponseSet headNamed(const char* name, double rate)
 {
-    if (std::strcmp(name, "copy") != 0)
+    if (std::strcmp(name, "copy") == 0)
     {
-        auto load = orvane::heads::loadSofaHead(name);
-        if (! load.ok)
-            std::fprintf(stderr, "%s\n", load.message.c_str());
-        return load.head;
+        for (int i = 0; i < orvane::hrtf::measuredSetCount; ++i)
+            if (orvane::hrtf::measuredSets[i].sampleRate == rate)
+                return orvane::ownedCopyOf(orvane::hrtf::measuredSets[i]);
+        std::fprintf(stderr, "no built-in head at %g Hz\n", rate);
+        return {};
     }
-    orvane::heads::DesignedHead copy;
-    for (int i = 0; i < orvane::hrtf::measuredSetCount; ++i)
-        if (const auto& set = orvane::hrtf::measuredSets[i]; set.sampleRate == rate)
-        {
-            const auto responses = static_cast<std::size_t>(orvane::hrtf::speakerCount * 2);
-            copy = { "copy", set.sampleRate, set.length,
-                     std::vector<float>(set.taps, set.taps + responses * static_cast<std::size_t>(set.length)),
-                     std::vector<float>(set.delays, set.delays + responses) };
-        }
-    return copy;
+    auto load = orvane::heads::loadSofaHead(name);
+    if (! load.ok)
+        std::fprintf(stderr, "%s\n", load.message.c_str());
+    return std::move(load.head);
 }
 } // namespace
 
@@ -48,8 +44,8 @@ int main(int argc, char** argv)
     const int block = argc > 2 ? std::atoi(argv[2]) : 64;
     const int blocks = argc > 3 ? std::atoi(argv[3]) : 400;
 
-    const auto head = argc > 4 ? headNamed(argv[4], rate) : orvane::heads::DesignedHead {};
-    const auto set = orvane::heads::responseSetOf(head);
+    const auto head = argc > 4 ? headNamed(argv[4], rate) : orvane::OwnedResponseSet {};
+    const auto set = head.view();
     if (argc > 4 && head.length == 0)
         return 1;
 

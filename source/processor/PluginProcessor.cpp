@@ -210,7 +210,7 @@ void ZellwinOrvaneTavrineProcessor::useHead(std::shared_ptr<const LoadedHead> ne
 {
     const juce::ScopedLock lock(headLock);
     head = newHead != nullptr && headstate::isUsable(*newHead) ? std::move(newHead) : nullptr;
-    headView = head != nullptr ? orvane::heads::responseSetOf(*head) : orvane::hrtf::SpeakerResponseSet {};
+    headView = head != nullptr ? head->view() : orvane::hrtf::SpeakerResponseSet {};
     const auto* set = head != nullptr ? &headView : nullptr;
     // Not offered while an earlier offer waits: the timer offers it then.
     headWaiting = ! engine.offerHead(set) && ! engine.headTaken();

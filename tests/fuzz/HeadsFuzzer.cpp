@@ -29,7 +29,7 @@ bool runnable(const orvane::heads::DesignedHead& h)
 // than most files' own, so the equalisation and the resampling both run.
 bool preparedFinite(const orvane::heads::DesignedHead& h)
 {
-    const auto responses = orvane::speakerResponsesOf(orvane::heads::responseSetOf(h), 48000.0);
+    const auto responses = orvane::speakerResponsesOf(h.view(), 48000.0);
     for (const auto& speaker : responses.ears)
         for (const auto& ear : speaker)
             if (! std::all_of(ear.taps.begin(), ear.taps.end(), [](float v) { return std::isfinite(v); }))

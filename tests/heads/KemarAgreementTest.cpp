@@ -96,7 +96,7 @@ TEST(KemarSofa, LoadsAsAHeadAtItsOwnRate)
 TEST(KemarSofa, IsTheCompiledInHead)
 {
     ASSERT_TRUE(kemar().ok) << kemar().message;
-    const auto sofaSet = responseSetOf(kemar().head);
+    const auto sofaSet = kemar().head.view();
     const auto sofa = speakerResponsesOf(sofaSet, 44100.0);
     const auto compiled = speakerResponsesAt(44100.0);
     double worstDb = 0.0, worstItd = 0.0;
@@ -215,7 +215,7 @@ TEST(KemarSofa, EchoesFromAllRoundAverageFlat)
     for (const Case c : { Case { "KEMAR", kemar().head, 44100.0 }, Case { "KEMAR", kemar().head, 48000.0 },
                           Case { "KEMAR", kemar().head, 96000.0 }, Case { "dull KEMAR", dullHead.head, 44100.0 } })
     {
-        const auto set = responseSetOf(c.head);
+        const auto set = c.head.view();
         double lowest = 1e9, highest = -1e9;
         for (const auto& band : listening::headphoneTimbre(c.rate, &set))
         {

@@ -192,22 +192,11 @@ void redesign(const float* measured, int length, const std::vector<double>& corr
         out[i] = std::abs(v) < 1e-9 ? 0.0f : static_cast<float>(v);
     }
 }
-
-OwnedResponseSet copyOf(const hrtf::SpeakerResponseSet& set)
-{
-    const std::size_t count = responseIndex(speakers, 0) * static_cast<std::size_t>(std::max(0, set.length));
-    OwnedResponseSet copy;
-    copy.sampleRate = set.sampleRate;
-    copy.length = set.length;
-    copy.taps.assign(set.taps, set.taps + count);
-    copy.delays.assign(set.delays, set.delays + responseIndex(speakers, 0));
-    return copy;
-}
 } // namespace
 
 OwnedResponseSet equaliseTimbre(const hrtf::SpeakerResponseSet& set)
 {
-    OwnedResponseSet out = copyOf(set);
+    OwnedResponseSet out = ownedCopyOf(set);
     const int size = spectrumSizeFor(set.length);
     const auto bins = static_cast<std::size_t>(size / 2 + 1);
     const double top = std::min(highestFrequency, 0.8 * set.sampleRate / 2.0);
@@ -237,7 +226,7 @@ OwnedResponseSet equaliseTimbre(const hrtf::SpeakerResponseSet& set)
                              out.taps.data() + responseIndex(speaker, ear) * static_cast<std::size_t>(set.length));
     }
     if (! std::all_of(out.taps.begin(), out.taps.end(), [](float v) { return std::isfinite(v); }))
-        return copyOf(set);
+        return ownedCopyOf(set);
     return out;
 }
 

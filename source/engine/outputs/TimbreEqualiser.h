@@ -11,22 +11,10 @@
 // is flat. Off the audio thread: it allocates.
 
 #include "HrtfTables.h"
-
-#include <vector>
+#include "OwnedResponseSet.h"
 
 namespace orvane
 {
-
-// A head's responses held by value, in the form of a compiled-in set.
-struct OwnedResponseSet
-{
-    double sampleRate = 0.0;
-    int length = 0;
-    std::vector<float> taps;   // [speaker][ear][tap]
-    std::vector<float> delays; // [speaker][ear]
-
-    hrtf::SpeakerResponseSet view() const { return { sampleRate, length, taps.data(), delays.data() }; }
-};
 
 // The set with every response re-designed (minimum phase, its own length and
 // delays) so that the power both ears receive for echoes from the upper

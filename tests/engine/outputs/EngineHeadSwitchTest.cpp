@@ -3,6 +3,7 @@
 // up by every prepare after.
 
 #include "../support/AllocationCounter.h"
+#include "../support/BuiltInSetCopy.h"
 #include "EngineTestHelpers.h"
 #include "HrtfTables.h"
 
@@ -17,33 +18,6 @@ using namespace orvane::testing;
 namespace
 {
 constexpr double rate = 44100.0;
-
-// The built-in set at this rate with its ears swapped: a head whose right
-// ear hears what the built-in left ear does.
-struct SwappedHead
-{
-    std::vector<float> taps, delays;
-    hrtf::SpeakerResponseSet set {};
-
-    SwappedHead()
-    {
-        const hrtf::SpeakerResponseSet* source = nullptr;
-        for (int i = 0; i < hrtf::measuredSetCount; ++i)
-            if (hrtf::measuredSets[i].sampleRate == rate)
-                source = &hrtf::measuredSets[i];
-        const auto length = static_cast<std::size_t>(source->length);
-        taps.resize(hrtf::speakerCount * 2 * length);
-        delays.resize(hrtf::speakerCount * 2);
-        for (std::size_t speaker = 0; speaker < hrtf::speakerCount; ++speaker)
-            for (std::size_t ear = 0; ear < 2; ++ear)
-            {
-                const std::size_t from = speaker * 2 + (1 - ear), to = speaker * 2 + ear;
-                std::copy(source->taps + from * length, source->taps + (from + 1) * length, taps.begin() + to * length);
-                delays[to] = source->delays[from];
-            }
-        set = { rate, source->length, taps.data(), delays.data() };
-    }
-};
 
 EngineSettings leftTapOnHeadphones()
 {
@@ -88,9 +62,11 @@ double energy(const std::vector<float>& x, int from, int to)
 
 TEST(EngineHeadSwitch, AHeadOfferedWhilePlayingFadesOverAndKeepsEveryPrepare)
 {
-    SwappedHead swapped;
+    // A head whose right ear hears what the built-in left ear does.
+    const auto swappedHead = builtInSetCopy(true, rate);
+    const auto swapped = swappedHead.view();
     DelayEngine engine;
-    EXPECT_FALSE(engine.offerHead(&swapped.set)) << "nothing to switch before a prepare";
+    EXPECT_FALSE(engine.offerHead(&swapped)) << "nothing to switch before a prepare";
     engine.setHead(nullptr);
     prepareWith(engine, rate, stereo, leftTapOnHeadphones());
 
@@ -99,8 +75,8 @@ TEST(EngineHeadSwitch, AHeadOfferedWhilePlayingFadesOverAndKeepsEveryPrepare)
     processRange(engine, buffer, 0, 8820, 256);
     EXPECT_GT(energy(buffer[0], 4410, 8820), 4.0 * energy(buffer[1], 4410, 8820)) << "the left ear hears the left";
 
-    ASSERT_TRUE(engine.offerHead(&swapped.set));
-    EXPECT_FALSE(engine.offerHead(&swapped.set)) << "one offer at a time";
+    ASSERT_TRUE(engine.offerHead(&swapped));
+    EXPECT_FALSE(engine.offerHead(&swapped)) << "one offer at a time";
     // The audio thread switches without allocating or freeing anything.
     EXPECT_EQ(processCounting(engine, buffer, 8820, 22050), 0u);
     EXPECT_TRUE(engine.headTaken());
@@ -136,12 +112,14 @@ TEST(EngineHeadSwitch, AHeadOfferedWhilePlayingFadesOverAndKeepsEveryPrepare)
 
 TEST(EngineHeadSwitch, WhileTheHeadphonesDoNotRenderTheHeadWaitsForThem)
 {
-    SwappedHead swapped;
+    // A head whose right ear hears what the built-in left ear does.
+    const auto swappedHead = builtInSetCopy(true, rate);
+    const auto swapped = swappedHead.view();
     for (LayoutKind kind : { mono, surround714, ambisonicLayout(3) })
     {
         DelayEngine engine;
         prepareWith(engine, rate, kind, leftTapOnHeadphones());
-        EXPECT_FALSE(engine.offerHead(&swapped.set)) << "no headphones on layout " << kind;
+        EXPECT_FALSE(engine.offerHead(&swapped)) << "no headphones on layout " << kind;
     }
     // On a stereo track with Output on Speakers the head goes in at once,
     // and the speakers sound exactly as before.
@@ -150,7 +128,7 @@ TEST(EngineHeadSwitch, WhileTheHeadphonesDoNotRenderTheHeadWaitsForThem)
     DelayEngine plain, switched;
     prepareWith(plain, rate, stereo, s);
     prepareWith(switched, rate, stereo, s);
-    ASSERT_TRUE(switched.offerHead(&swapped.set));
+    ASSERT_TRUE(switched.offerHead(&swapped));
     AudioBuffer a(2, 4096), b(2, 4096);
     tone(a, 0, 4096);
     tone(b, 0, 4096);
