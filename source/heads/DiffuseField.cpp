@@ -1,20 +1,13 @@
 #include "DiffuseField.h"
 
+#include "DiffuseFieldGains.h"
 #include "MeasuredMagnitude.h"
 #include "SphereShares.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace orvane::heads
 {
 namespace
 {
-constexpr double mostCutDb = 12.0;
-constexpr double mostLiftDb = 6.0;
-constexpr double liftedBandTopHz = 4000.0;
-constexpr double liftedBandMostLiftDb = 24.0;
-
 std::vector<double> diffuseFieldPower(const MeasuredHead& head, int size)
 {
     const auto shares = sphereShares(head);
@@ -33,41 +26,14 @@ std::vector<double> diffuseFieldPower(const MeasuredHead& head, int size)
     }
     return power;
 }
-
-double midBandMean(const std::vector<double>& gainDb, double sampleRate)
-{
-    const auto size = gainDb.size();
-    double sum = 0.0;
-    int count = 0;
-    for (std::size_t i = 0; i <= size / 2; ++i)
-    {
-        const double hz = static_cast<double>(i) * sampleRate / static_cast<double>(size);
-        if (hz >= 1000.0 && hz <= 4000.0)
-        {
-            sum += gainDb[i];
-            ++count;
-        }
-    }
-    return count > 0 ? sum / count : 0.0;
-}
 } // namespace
 
 std::vector<double> diffuseFieldEqualiser(const MeasuredHead& head, int size)
 {
-    const auto power = diffuseFieldPower(head, size);
-    std::vector<double> gainDb(power.size());
-    for (std::size_t i = 0; i < power.size(); ++i)
-        gainDb[i] = 10.0 * std::log10(powerPerEar / std::max(power[i], 1e-12));
-    const double mid = midBandMean(gainDb, head.sampleRate);
-    std::vector<double> gain(power.size());
-    for (std::size_t i = 0; i < power.size(); ++i)
-    {
-        const auto bin = std::min(i, power.size() - i);
-        const double hz = static_cast<double>(bin) * head.sampleRate / static_cast<double>(power.size());
-        const double mostLift = hz <= liftedBandTopHz ? liftedBandMostLiftDb : mostLiftDb;
-        gain[i] = std::pow(10.0, std::clamp(gainDb[i], mid - mostCutDb, mid + mostLift) / 20.0);
-    }
-    return gain;
+    DiffuseFieldLimits limits;
+    limits.liftedBandTopHz = 4000.0;
+    limits.liftedBandMostLiftDb = 24.0;
+    return diffuseFieldGains(diffuseFieldPower(head, size), head.sampleRate, limits);
 }
 
 } // namespace orvane::heads

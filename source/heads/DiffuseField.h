@@ -7,15 +7,11 @@
 namespace orvane::heads
 {
 
-// Each ear's diffuse-field power in a designed head, as in the compiled-in
-// ones: the two ears together carry the power fed in, as the speakers'
-// unit-power pan does, so the echoes keep their loudness.
-constexpr double powerPerEar = 0.5;
-
 // The diffuse-field equaliser of a measured head, one gain per bin of a
 // `size`-bin spectrum: the inverse of both ears' power averaged over the
 // measured directions (each weighted by its share of the sphere,
-// sphereShares), so the measuring chain's and the ear canal's colour go.
+// sphereShares), so the measuring chain's and the ear canal's colour go
+// (diffuseFieldGains, as for the compiled-in heads).
 // Above 4 kHz it is held, as the compiled-in heads' is, within -12 dB and
 // +6 dB of its 1 to 4 kHz average, so the top octave, where measured power
 // falls away, is not lifted into hiss. Up to 4 kHz it may lift by up to

@@ -1,8 +1,8 @@
 #include "DiffuseField.h"
 
+#include "DiffuseFieldGains.h"
 #include "Fourier.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace orvane::hrtftables
@@ -51,29 +51,9 @@ std::vector<double> diffuseFieldPower(const MhrFile& set, int size)
     return power;
 }
 
-std::vector<double> diffuseFieldEqualiser(const MhrFile& set, int size, double powerPerEar)
+std::vector<double> diffuseFieldEqualiser(const MhrFile& set, int size)
 {
-    const auto power = diffuseFieldPower(set, size);
-    std::vector<double> gainDb(power.size());
-    for (std::size_t i = 0; i < power.size(); ++i)
-        gainDb[i] = 10.0 * std::log10(powerPerEar / std::max(power[i], 1e-12));
-
-    double midSum = 0.0;
-    int midCount = 0;
-    for (int i = 0; i <= size / 2; ++i)
-    {
-        const double hz = i * set.sampleRate / size;
-        if (hz >= 1000.0 && hz <= 4000.0)
-        {
-            midSum += gainDb[static_cast<std::size_t>(i)];
-            ++midCount;
-        }
-    }
-    const double mid = midSum / midCount;
-    std::vector<double> gain(power.size());
-    for (std::size_t i = 0; i < power.size(); ++i)
-        gain[i] = std::pow(10.0, std::clamp(gainDb[i], mid - 12.0, mid + 6.0) / 20.0);
-    return gain;
+    return diffuseFieldGains(diffuseFieldPower(set, size), set.sampleRate);
 }
 
 } // namespace orvane::hrtftables

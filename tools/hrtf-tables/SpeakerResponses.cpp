@@ -58,7 +58,7 @@ void checkSides(const SpeakerSet& s, const std::string& name)
 
 SpeakerSet designSpeakerSet(const MhrFile& set, const std::string& name)
 {
-    const auto equaliser = diffuseFieldEqualiser(set, spectrumSize, powerPerEar);
+    const auto equaliser = diffuseFieldEqualiser(set, spectrumSize);
     SpeakerSet s;
     s.sampleRate = set.sampleRate;
     s.length = set.length;

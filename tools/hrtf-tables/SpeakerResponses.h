@@ -20,10 +20,6 @@ struct SpeakerSet
     std::array<std::array<EarResponse, 2>, virtualSpeakers> ears {};
 };
 
-// Each ear's diffuse-field power, so that the two ears together carry the
-// power fed in, as the unit-power speaker pan does.
-constexpr double powerPerEar = 0.5;
-
 // Throws std::runtime_error when the result contradicts what any head
 // hears (a left speaker reaching the right ear first, an interaural delay far
 // from the half to one millisecond of a human head at the side): the file was
