@@ -321,11 +321,9 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     auto& d = displayValues;
     double loudestWet = 0.0;
     double summedWet = 0.0;
-    // The 37 meters of the block in decibels, in one vector pass. On a
-    // field the echo meters are the virtual speakers' (the channel voices
-    // sound at them), and the field's echoes all sound in its W.
-    const bool onField = output == &field;
-    const double* echoes = onField ? field.speakerEchoPeaks() : wetPeak;
+    // The 37 meters of the block in decibels, in one vector pass; the echo
+    // meters as the output counts them.
+    const double* echoes = output->echoPeaks(wetPeak);
     constexpr int meters = 3 * maxChannels + 1;
     alignas(64) float peaks[(meters + 15) & ~15] {};
     alignas(64) float decibels[(meters + 15) & ~15];
@@ -338,9 +336,7 @@ void DelayEngine::updateDisplay(int numActive) noexcept
         if (c < numActive)
             summedWet += wetPeak[c];
     }
-    if (onField)
-        summedWet = wetPeak[0];
-    peaks[3 * maxChannels] = meterPeak(summedWet);
+    peaks[3 * maxChannels] = meterPeak(output->totalEchoPeak(wetPeak, summedWet));
     kernels->peaksToDb(peaks, decibels, meters, EngineDisplay::silentDb);
     for (int c = 0; c < maxChannels; ++c)
     {
@@ -377,8 +373,7 @@ void DelayEngine::clearPeaks(int channels) noexcept
     std::fill(wetPeak, wetPeak + count, 0.0);
     std::fill(inputPeak, inputPeak + count, 0.0);
     std::fill(outputPeak, outputPeak + count, 0.0);
-    if (output == &field)
-        field.clearPeaks();
+    output->clearMeters();
 }
 
 } // namespace orvane

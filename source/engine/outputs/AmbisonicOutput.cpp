@@ -93,7 +93,7 @@ void AmbisonicOutput::measureSpeakerEchoes(int n) noexcept
     }
 }
 
-void AmbisonicOutput::clearPeaks() noexcept
+void AmbisonicOutput::clearMeters() noexcept
 {
     std::fill(std::begin(speakerWetPeak), std::end(speakerWetPeak), 0.0);
 }

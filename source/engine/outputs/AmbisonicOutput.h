@@ -73,10 +73,15 @@ public:
     VoiceRows startChunk(const TrackRows& track, const PlayingVoices& voices) noexcept ORVANE_NONBLOCKING override;
     void finishChunk(const TrackRows& track, const PlayingVoices& voices) noexcept ORVANE_NONBLOCKING override;
 
-    // The channel voices' echoes at their virtual speakers since the meters
-    // were last cleared, one per virtual speaker.
-    const double* speakerEchoPeaks() const noexcept ORVANE_NONBLOCKING { return speakerWetPeak; }
-    void clearPeaks() noexcept ORVANE_NONBLOCKING;
+    // On a field the echo meters are the virtual speakers' (the channel
+    // voices' echoes at them since the meters were last cleared), and all
+    // of the field's echoes sound in its W.
+    const double* echoPeaks(const double*) const noexcept ORVANE_NONBLOCKING override { return speakerWetPeak; }
+    double totalEchoPeak(const double* trackWetPeaks, double) const noexcept ORVANE_NONBLOCKING override
+    {
+        return trackWetPeaks[0];
+    }
+    void clearMeters() noexcept ORVANE_NONBLOCKING override;
 
     // Block step: the ramps of voices whose aim is aimPan head for their
     // directions, aimSilence for silence, over rampLength samples (or at once

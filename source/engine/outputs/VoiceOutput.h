@@ -87,6 +87,19 @@ public:
     // pan onto the speakers.
     virtual const AmbisonicOutput* placer() const noexcept ORVANE_NONBLOCKING { return nullptr; }
 
+    // The echo meters of a block: one per speaker the voices play on and
+    // the total, from the peaks of the track's wet rows and their sum; by
+    // default those themselves. clearMeters starts the next block's.
+    virtual const double* echoPeaks(const double* trackWetPeaks) const noexcept ORVANE_NONBLOCKING
+    {
+        return trackWetPeaks;
+    }
+    virtual double totalEchoPeak(const double*, double summedTrackWet) const noexcept ORVANE_NONBLOCKING
+    {
+        return summedTrackWet;
+    }
+    virtual void clearMeters() noexcept ORVANE_NONBLOCKING {}
+
     // Chunk step, before the voices run.
     virtual VoiceRows startChunk(const TrackRows& track, const PlayingVoices& voices) noexcept ORVANE_NONBLOCKING = 0;
     // Chunk step, after they ran: the track's wet rows.
