@@ -25,16 +25,6 @@ struct EarDesign
 
 using Speakers = std::array<std::array<EarDesign, 2>, virtualSpeakerCount>;
 
-std::vector<double> magnitudeOfTaps(const std::vector<double>& taps)
-{
-    Bins x(taps.begin(), taps.end());
-    fft(x, false);
-    std::vector<double> m(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-        m[i] = std::abs(x[i]);
-    return m;
-}
-
 // Minimum-phase responses carry no delay of their own, so neighbouring
 // directions mix without the comb filtering mixing measured ones would give.
 EarDesign mixed(const MeasuredHead& head, const std::vector<BlendPart>& parts, int ear, int size)
@@ -53,7 +43,7 @@ EarDesign mixed(const MeasuredHead& head, const std::vector<BlendPart>& parts, i
 
 void equalise(EarDesign& e, const std::vector<double>& equaliser)
 {
-    auto magnitude = magnitudeOfTaps(e.taps);
+    auto magnitude = magnitudeOf(e.taps);
     for (std::size_t i = 0; i < magnitude.size(); ++i)
         magnitude[i] *= equaliser[i];
     e.taps = minimumPhase(magnitude);

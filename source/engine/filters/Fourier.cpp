@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvane
 {
@@ -41,16 +42,29 @@ void fft(Bins& x, bool inverse)
             v /= static_cast<double>(n);
 }
 
-std::vector<double> magnitudeOf(const float* taps, int count, int size)
+namespace
 {
-    Bins x(static_cast<std::size_t>(size));
-    for (int i = 0; i < count; ++i)
-        x[static_cast<std::size_t>(i)] = taps[i];
+std::vector<double> magnitudeOfBins(Bins x)
+{
     fft(x, false);
     std::vector<double> m(x.size());
     for (std::size_t i = 0; i < x.size(); ++i)
         m[i] = std::abs(x[i]);
     return m;
+}
+} // namespace
+
+std::vector<double> magnitudeOf(const float* taps, int count, int size)
+{
+    Bins x(static_cast<std::size_t>(size));
+    for (int i = 0; i < count; ++i)
+        x[static_cast<std::size_t>(i)] = taps[i];
+    return magnitudeOfBins(std::move(x));
+}
+
+std::vector<double> magnitudeOf(const std::vector<double>& taps)
+{
+    return magnitudeOfBins(Bins(taps.begin(), taps.end()));
 }
 
 std::vector<double> minimumPhase(const std::vector<double>& magnitude)

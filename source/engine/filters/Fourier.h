@@ -19,6 +19,8 @@ void fft(Bins& x, bool inverse);
 
 // |H| of `taps` zero-padded to `size` bins.
 std::vector<double> magnitudeOf(const float* taps, int count, int size);
+// |H| of a whole spectrum's worth of taps (a power of two of them).
+std::vector<double> magnitudeOf(const std::vector<double>& taps);
 
 // The minimum-phase response with this magnitude (one value per bin of a full
 // `size`-bin spectrum), by folding the real cepstrum: the causal response with
