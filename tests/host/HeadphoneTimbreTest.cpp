@@ -5,6 +5,7 @@
 #include "HostFixture.h"
 
 #include "Fourier.h"
+#include "../support/ThirdOctaves.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,19 +53,7 @@ TEST_F(HostedPlugin, HeadphoneEchoesFromAllRoundAverageFlat)
 
     std::vector<double> bands;
     for (int third = -5; third <= 11; ++third) // 315 Hz to 12.5 kHz
-    {
-        const double centre = 1000.0 * std::pow(2.0, third / 3.0);
-        double sum = 0.0;
-        int count = 0;
-        for (std::size_t k = 1; k < power.size(); ++k)
-            if (const double f = (double) k * rate / window;
-                f >= centre * std::pow(2.0, -1.0 / 6.0) && f < centre * std::pow(2.0, 1.0 / 6.0))
-            {
-                sum += power[k];
-                ++count;
-            }
-        bands.push_back(10.0 * std::log10(sum / count));
-    }
+        bands.push_back(orvane::listening::thirdOctaveDb(power, window, rate, orvane::listening::thirdOctaveCentre(third)));
     const auto [lowest, highest] = std::minmax_element(bands.begin(), bands.end());
     std::printf("%.2f dB between the bands\n", *highest - *lowest);
     EXPECT_LT(*highest - *lowest, 2.0);

@@ -4,6 +4,7 @@
 #include "Pictures.h"
 
 #include "Fourier.h"
+#include "../support/ThirdOctaves.h"
 
 #include <Layouts.h>
 
@@ -327,23 +328,17 @@ TEST_F(RenderTest, TheKemarFileSoundsAsTheBuiltInHeadInEveryBand)
             power[k] = std::norm(bins[k]);
         return power;
     };
-    auto bandDb = [](const std::vector<double>& power, double centre) {
-        const double finest = measuredRate / 32.0;
-        const double low = std::max(0.0, std::min(centre * std::pow(2.0, -1.0 / 6.0), centre - finest / 2.0));
-        const double high = std::max(centre * std::pow(2.0, 1.0 / 6.0), centre + finest / 2.0);
-        double sum = 0.0;
-        for (auto k = (std::size_t) std::ceil(low * size / measuredRate); k <= (std::size_t) (high * size / measuredRate); ++k)
-            sum += power[k];
-        return 10.0 * std::log10(sum);
-    };
     double worst = 0.0;
     for (int ch = 0; ch < 2; ++ch)
     {
         const auto a = spectrum(builtIn.samples[(std::size_t) ch]), b = spectrum(sofa.samples[(std::size_t) ch]);
         for (int third = -10; third <= 12; ++third)
         {
-            const double centre = 1000.0 * std::pow(2.0, third / 3.0);
-            const double d = bandDb(b, centre) - bandDb(a, centre);
+            const double centre = orvane::listening::thirdOctaveCentre(third);
+            const auto bandDb = [centre](const std::vector<double>& power) {
+                return orvane::listening::thirdOctaveDb(power, size, measuredRate, centre, measuredRate / 32.0);
+            };
+            const double d = bandDb(b) - bandDb(a);
             worst = std::max(worst, std::abs(d));
             EXPECT_LT(std::abs(d), 1.0) << "ear " << ch << ", " << centre << " Hz";
         }

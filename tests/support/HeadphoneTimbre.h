@@ -5,12 +5,13 @@
 // equal height steps, each of the same number of azimuths), panned as the
 // voices pan it onto the virtual speakers and rendered by the binaural
 // stage; both ears' power summed, averaged over the directions and taken in
-// thirds of an octave.
+// thirds of an octave (ThirdOctaves.h).
 
 #include "BinauralRenderer.h"
 #include "Fourier.h"
 #include "Layouts.h"
 #include "Panner.h"
+#include "ThirdOctaves.h"
 
 #include <cmath>
 #include <vector>
@@ -60,23 +61,12 @@ inline std::vector<TimbreBand> headphoneTimbre(double sampleRate, const hrtf::Sp
             }
         }
 
+    for (auto& p : power)
+        p /= rings * azimuths;
     std::vector<TimbreBand> bands;
-    const double binWidth = sampleRate / length;
-    // The standard thirds of an octave, 1 kHz times powers of 2^(1/3).
     const auto third = [](double f) { return static_cast<int>(std::lround(3.0 * std::log2(f / 1000.0))); };
     for (int n = third(lowest); n <= third(highest); ++n)
-    {
-        const double centre = 1000.0 * std::pow(2.0, n / 3.0);
-        double sum = 0.0;
-        int count = 0;
-        for (std::size_t k = 1; k < power.size(); ++k)
-            if (const double f = static_cast<double>(k) * binWidth; f >= centre * std::pow(2.0, -1.0 / 6.0) && f < centre * std::pow(2.0, 1.0 / 6.0))
-            {
-                sum += power[k];
-                ++count;
-            }
-        bands.push_back({ centre, 10.0 * std::log10(sum / count / (rings * azimuths)) });
-    }
+        bands.push_back({ thirdOctaveCentre(n), thirdOctaveDb(power, length, sampleRate, thirdOctaveCentre(n)) });
     return bands;
 }
 
