@@ -3,6 +3,9 @@
 #include "Layouts.h"
 #include "VoiceKernels.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvane
 {
 
@@ -10,6 +13,18 @@ namespace orvane
 // scratch have room for the kernels' padding.
 constexpr int chunkSize = 64;
 constexpr int chunkStorage = chunkSize + kernelBlockPadding;
+
+// Samples between two aims of moving directions at a rate: about 750 aims a
+// second, whole chunks (one at 44.1 and 48 kHz). At the fastest rotation
+// (4 Hz) a voice turns 1.9 degrees from one aim to the next, where a linear
+// glide of the speakers' gains follows the turn within a fraction of a
+// degree, even on a seventh-order field.
+inline int aimInterval(double sampleRate) noexcept
+{
+    constexpr double aimsPerSecond = 750.0;
+    const double chunks = std::round(sampleRate / aimsPerSecond / chunkSize);
+    return chunkSize * (chunks > 1.0 ? static_cast<int>(std::min(chunks, 64.0)) : 1);
+}
 
 // The widest vector the kernels run across voices with: AVX-512's sixteen
 // floats. Banks pad their voices' state to it, with silent lanes.

@@ -76,6 +76,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
                                       : static_cast<VoiceOutput*>(&speakers);
     output->prepare(sampleRate, layoutKind);
     motion.prepare(sampleRate);
+    aimSamples = aimInterval(sampleRate);
     cloud.generate(settings);
     snapOnNextBlock = true;
     reset();
@@ -111,6 +112,7 @@ void DelayEngine::reset() noexcept
         highCutFilters[c].clear();
     }
     motion.reset();
+    aimPosition = 0;
     clearPeaks();
 }
 
@@ -122,22 +124,31 @@ void DelayEngine::process(float* const* channels, int numChannels, int numSample
         return;
     const int numActive = std::min(numChannels, output->maxTrackChannels());
 
-    blockUpdate(numSamples, numActive);
-    if (snapOnNextBlock)
-        snapToTargets();
-    snapOnNextBlock = false;
-    routing.prepare(speakerLayout(layoutKind), output->channelVoices(numActive));
-
-    // Bypass freezes the audio state (lines, smoothers, filters) so that
-    // releasing it resumes exactly where it stopped; the clock, the targets and
-    // the meters keep running.
-    if (settings.bypass)
-        measureBypassed(channels, numActive, numSamples);
-    else
-        processSamples(channels, numActive, numSamples);
-
+    bool renderingSwitched = startBlock(numActive);
+    for (int offset = 0; offset < numSamples;)
+    {
+        // Moving directions are aimed at the engine's own aim points, every
+        // aimSamples, whatever the host's block; a block that starts between
+        // two heads for the next one, as the last aim did, so blocks of any
+        // length ramp the same way.
+        const int toAimPoint = aimSamples - aimPosition;
+        const bool moving = aimsMove();
+        const int n = moving ? std::min(numSamples - offset, toAimPoint) : numSamples - offset;
+        aimVoices(moving ? toAimPoint : n, numActive, renderingSwitched);
+        renderingSwitched = false;
+        // Bypass freezes the audio state (lines, smoothers, filters) so that
+        // releasing it resumes exactly where it stopped; the clock, the
+        // targets and the meters keep running.
+        if (settings.bypass)
+            measureBypassed(channels, offset, numActive, n);
+        else
+            processSamples(channels, offset, numActive, n);
+        motion.runOn(n);
+        aimPosition = (aimPosition + n) % aimSamples;
+        offset += n;
+    }
+    motion.finishBlock();
     updateDisplay(numActive);
-    motion.advance(numSamples);
 }
 
 int DelayEngine::playingMode() const noexcept
@@ -145,28 +156,54 @@ int DelayEngine::playingMode() const noexcept
     return std::clamp(settings.mode, 0, 2);
 }
 
-// The settings as setSettings left them: linked times applied, the cloud
-// up to date with them.
-void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
+// What follows from the settings for the whole block: the rendering, the
+// motion's speed, the levels and the tone. True when the rendering switched.
+bool DelayEngine::startBlock(int numActive) noexcept
 {
     // A switch of the rendering lands on the pans at once: the wet signal is
     // silent at that moment, and the voices keep their delays and feedback.
     const bool renderingSwitched = output->follow(settings, snapOnNextBlock);
     panner.prepare(output->voiceLayout());
+    routing.prepare(speakerLayout(layoutKind), output->channelVoices(numActive));
     motion.setMotion(settings.motionType, settings.motionSpeed);
-    const bool moved = settingsMoved || snapOnNextBlock;
-    if (moved)
+    if (settingsMoved || snapOnNextBlock)
     {
         updateMixTargets();
         updateToneFilters();
     }
+    return renderingSwitched;
+}
+
+// A glide between two aim points is short enough to be the turn itself,
+// never a shortcut across the field, so a bounce in long blocks moves as
+// playback in short ones. Directions that stand still, and a bypassed block,
+// are aimed once for the rest of the block; after a change of the settings
+// that takes one more aim, where the ramps have arrived.
+bool DelayEngine::aimsMove() const noexcept
+{
+    return ! settings.bypass && ((voicesMove() && motion.moves()) || settingsMoved || snapOnNextBlock);
+}
+
+// The motion moves taps and particles; the channel voices stand at their
+// speakers.
+bool DelayEngine::voicesMove() const noexcept
+{
+    return playingMode() != 0;
+}
+
+// The voices' targets for the next numSamples: the banks' directions where
+// the motion stands at the end of the stretch, which the speakers reach
+// there (or glide to over a few blocks after a jump of the timeline), and
+// what follows from settings that moved since the last aim.
+void DelayEngine::aimVoices(int numSamples, int numActive, bool renderingSwitched) noexcept
+{
+    const bool moved = settingsMoved || snapOnNextBlock;
     const int mode = playingMode();
-    // The speakers reach the block's directions by its end, or glide there
-    // over a few blocks after a jump of the timeline.
     const int rampLength = motion.rampLength(numSamples);
+    const MotionClock clock = voicesMove() || snapOnNextBlock ? motion.laneClockAhead(numSamples) : MotionClock {};
     const AmbisonicOutput* placer = output->placer();
     auto block = [&](int bankMode, int rows) {
-        return BlockContext { settings, sampleRate, motion, panner, rampLength, mode == bankMode || snapOnNextBlock,
+        return BlockContext { settings, sampleRate, clock, panner, rampLength, mode == bankMode || snapOnNextBlock,
                              snapOnNextBlock || renderingSwitched, moved, rows, placer };
     };
     const int panRows = output->panRows(numActive);
@@ -175,6 +212,9 @@ void DelayEngine::blockUpdate(int numSamples, int numActive) noexcept
     particleBank.updateTargets(block(2, panRows), cloud);
     handOverFromDopplerFree();
     settingsMoved = false;
+    if (snapOnNextBlock)
+        snapToTargets();
+    snapOnNextBlock = false;
 }
 
 void DelayEngine::updateMixTargets() noexcept
@@ -228,22 +268,23 @@ void DelayEngine::snapToTargets() noexcept
 
 // ---------------------------------------------------------------- samples
 
-void DelayEngine::measureBypassed(const float* const* channels, int numActive, int numSamples) noexcept
+void DelayEngine::measureBypassed(const float* const* channels, int offset, int numActive, int numSamples) noexcept
 {
     for (int c = 0; c < numActive; ++c)
     {
         double peak = inputPeak[c];
-        for (int s = 0; s < numSamples; ++s)
+        for (int s = offset; s < offset + numSamples; ++s)
             peak = std::max(peak, std::abs(static_cast<double>(channels[c][s])));
         inputPeak[c] = peak;
         outputPeak[c] = peak;
     }
 }
 
-void DelayEngine::processSamples(float* const* channels, int numActive, int numSamples) noexcept
+void DelayEngine::processSamples(float* const* channels, int offset, int numActive, int numSamples) noexcept
 {
-    for (int offset = 0; offset < numSamples; offset += chunkSize)
-        processChunk(channels, offset, numActive, std::min(chunkSize, numSamples - offset));
+    const int end = offset + numSamples;
+    for (int start = offset; start < end; start += chunkSize)
+        processChunk(channels, start, numActive, std::min(chunkSize, end - start));
 }
 
 void DelayEngine::processChunk(float* const* channels, int offset, int numActive, int n) noexcept

@@ -65,6 +65,10 @@ public:
     // headTaken; the renderer it replaced is deleted by the next call here).
     void setHead(const hrtf::SpeakerResponseSet* head) noexcept { headphones.setHead(head); }
     bool offerHead(const hrtf::SpeakerResponseSet* head) { return headphones.offerHead(head); }
+    // offerHead in two steps (HeadphoneOutput::buildHead, then this), so the
+    // renderer is designed with no lock of the caller's held.
+    double headRate() const noexcept { return headphones.headRate(); }
+    bool offerBuiltHead(HeadphoneOutput::BuiltHead& built) noexcept { return headphones.offerBuilt(built); }
     bool headTaken() const noexcept { return headphones.headTaken(); }
     void collectRetiredHead() noexcept { headphones.collectRetired(); }
 
@@ -80,8 +84,11 @@ public:
     const ParticleCloud& particleCloud() const noexcept { return cloud; }
 
 private:
-    // Block targets.
-    void blockUpdate(int numSamples, int numActive) noexcept ORVANE_NONBLOCKING;
+    // Block targets, and the voices' aims within the block.
+    bool startBlock(int numActive) noexcept ORVANE_NONBLOCKING;
+    bool aimsMove() const noexcept ORVANE_NONBLOCKING;
+    bool voicesMove() const noexcept ORVANE_NONBLOCKING;
+    void aimVoices(int numSamples, int numActive, bool renderingSwitched) noexcept ORVANE_NONBLOCKING;
     void updateMixTargets() noexcept ORVANE_NONBLOCKING;
     void updateToneFilters() noexcept ORVANE_NONBLOCKING;
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;
@@ -89,8 +96,10 @@ private:
     int playingMode() const noexcept ORVANE_NONBLOCKING;
 
     // Samples, a chunk at a time: each bank runs its voices across the chunk.
-    void measureBypassed(const float* const* channels, int numActive, int numSamples) noexcept ORVANE_NONBLOCKING;
-    void processSamples(float* const* channels, int numActive, int numSamples) noexcept ORVANE_NONBLOCKING;
+    void measureBypassed(const float* const* channels, int offset, int numActive, int numSamples) noexcept
+        ORVANE_NONBLOCKING;
+    void processSamples(float* const* channels, int offset, int numActive, int numSamples) noexcept
+        ORVANE_NONBLOCKING;
     void processChunk(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
     void runVoices(int numActive, int n) noexcept ORVANE_NONBLOCKING;
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
@@ -101,6 +110,10 @@ private:
 
     double sampleRate = 48000.0;
     int maxBlockSize = 512;
+    // Samples between two aim points of moving directions, and the samples
+    // run since the last one.
+    int aimSamples = chunkSize;
+    int aimPosition = 0;
     LayoutKind layoutKind = stereo;
     bool prepared = false;
     bool snapOnNextBlock = true;

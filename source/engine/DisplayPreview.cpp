@@ -1,6 +1,7 @@
 #include "DisplayPreview.h"
 
 #include "Angles.h"
+#include "Chunk.h"
 #include "Distance.h"
 #include "Motion.h"
 #include "ParticleCloud.h"
@@ -61,11 +62,12 @@ EngineDisplay previewDisplay(const EngineSettings& raw, LayoutKind layout, doubl
     for (int j = 0; j < numTaps; ++j)
         d.tapTimesMs[j] = effectiveTapTimeMs(settings, j);
 
-    // The voices as the first block will pan them: the motion clock at 0,
-    // each voice at its own phase.
+    // The voices as the first block will pan them: the motion clock at the
+    // first aim, each voice at its own phase.
     MotionState motion;
     motion.prepare(sampleRate);
     motion.setMotion(settings.motionType, settings.motionSpeed);
+    motion.runOn(aimInterval(sampleRate));
     const auto aim = [&motion](int index, double azimuth, double elevation, float& az, float& el) {
         const double phase = voicePhase(index);
         az = static_cast<float>(wrap180(motion.azimuthOffset(phase) + azimuth));

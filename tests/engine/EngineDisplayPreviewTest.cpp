@@ -64,11 +64,13 @@ TEST(EngineDisplayPreview, MatchesWhatTheEngineShowsAfterItsFirstBlock)
         const auto settings = settingsFor(c);
         const auto preview = previewDisplay(settings, c.layout, 44100.0);
 
+        // A first block of one aim: a longer one shows the directions at
+        // its last aim, where the motion has taken them since.
         DelayEngine engine;
-        engine.prepare(44100.0, 256, c.layout);
+        engine.prepare(44100.0, 64, c.layout);
         engine.setSettings(settings);
-        orvane::testing::AudioBuffer buffer(channelCount(c.layout), 256);
-        engine.process(buffer.pointers.data(), buffer.numChannels(), 256);
+        orvane::testing::AudioBuffer buffer(channelCount(c.layout), 64);
+        engine.process(buffer.pointers.data(), buffer.numChannels(), 64);
         const auto& shown = engine.display();
 
         EXPECT_EQ(preview.activeTaps, shown.activeTaps);

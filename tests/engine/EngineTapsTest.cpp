@@ -271,27 +271,27 @@ TEST(EngineTaps, DisplayShowsTheEffectiveTimesOfAllTapsInEveryMode)
 TEST(EngineTaps, MotionTurnsTheEchoAroundTheListener)
 {
     // A steady input gives a steady echo whose spread over the speakers is
-    // the tap's direction at the end of each block.
+    // the tap's direction where each aim lands.
     auto s = spatialSettings(1);
     s.taps[0] = plainTap(5.0, 0.0); // phase 0: no offset of its own
     s.motionType = 1;               // rotate clockwise
     s.motionSpeed = 0.5;            // half a turn per second
     DelayEngine engine;
     prepareWith(engine, rate, surround51, s);
-    AudioBuffer buffer(6, 48480);
+    AudioBuffer buffer(6, 48000);
     for (auto& channel : buffer.data)
         std::fill(channel.begin(), channel.end(), 0.25f);
-    processAll(engine, buffer, 480);
+    processAll(engine, buffer, 64);
 
-    // The block starting at 1 s heads for azimuth 180: the surround pair.
-    const std::size_t last = 48479;
+    // The aim at 1 s lands on azimuth 180: the surround pair.
+    const std::size_t last = 47999;
     const double level = 0.25 * std::sqrt(5.0) * std::sqrt(0.5);
     EXPECT_NEAR(buffer[channelOf(surround51, "Ls")][last], level, 1e-5);
     EXPECT_NEAR(buffer[channelOf(surround51, "Rs")][last], level, 1e-5);
     for (const char* name : { "L", "R", "C" })
         EXPECT_NEAR(buffer[channelOf(surround51, name)][last], 0.0, 1e-6) << name;
     // Half a second earlier it was on the right, between R and Rs.
-    EXPECT_GT(buffer[channelOf(surround51, "R")][24479], 0.1f);
-    EXPECT_GT(buffer[channelOf(surround51, "Rs")][24479], 0.1f);
-    EXPECT_EQ(buffer[channelOf(surround51, "L")][24479], 0.0f);
+    EXPECT_GT(buffer[channelOf(surround51, "R")][23999], 0.1f);
+    EXPECT_GT(buffer[channelOf(surround51, "Rs")][23999], 0.1f);
+    EXPECT_EQ(buffer[channelOf(surround51, "L")][23999], 0.0f);
 }

@@ -91,6 +91,12 @@ void MotionState::setMotion(int motionType, double speedHz) noexcept
 
 void MotionState::advance(int numSamples) noexcept
 {
+    runOn(numSamples);
+    finishBlock();
+}
+
+void MotionState::runOn(int numSamples) noexcept
+{
     glideLeft = numSamples < glideLeft ? glideLeft - numSamples : 0;
     anyBlockRun = true;
     if (locatePending)
@@ -100,6 +106,10 @@ void MotionState::advance(int numSamples) noexcept
     addCycles(speed * seconds);
     if (timelineGivenThisBlock)
         nextTimelineSample = saturatingAdd(nextTimelineSample, numSamples);
+}
+
+void MotionState::finishBlock() noexcept
+{
     timelineFollowed = timelineGivenThisBlock;
     timelineGivenThisBlock = false;
 }
@@ -202,6 +212,13 @@ MotionClock MotionState::laneClock() const noexcept
     clock.noiseBlend = static_cast<float>(noise.blend);
     clock.sineTable = laneSineTable();
     return clock;
+}
+
+MotionClock MotionState::laneClockAhead(int numSamples) const noexcept
+{
+    MotionState ahead = *this;
+    ahead.addCycles(speed * static_cast<double>(numSamples) / sampleRate);
+    return ahead.laneClock();
 }
 
 MotionState::NoiseStep MotionState::noiseStep() const noexcept

@@ -35,9 +35,9 @@ struct MotionClock
 };
 
 // The clock and settings that move the echo field. Every tap and particle
-// adds an azimuth and an elevation offset, computed once per block from the
-// motion phase at the block's start and the voice's own phase, so the voices
-// do not move in lock-step.
+// adds an azimuth and an elevation offset, computed at each aim of the
+// engine's from the motion phase where the aim lands and the voice's own
+// phase, so the voices do not move in lock-step.
 //
 // The phase counts the field's cycles: it grows by speed x elapsed time, block
 // by block, so a change of speed changes how fast the field turns from then
@@ -71,8 +71,16 @@ struct MotionState
     // Also places the phase where a locate given since the last block asks,
     // at the new speed.
     void setMotion(int motionType, double speedHz) noexcept ORVANE_NONBLOCKING;
-    // Runs the phase on by speed x the block's length.
+    // Runs the phase on by speed x the block's length: runOn, then
+    // finishBlock.
     void advance(int numSamples) noexcept ORVANE_NONBLOCKING;
+    // Runs the phase on by speed x a stretch of the block (the directions are
+    // aimed several times within a long block), and the timeline's expected
+    // position with it.
+    void runOn(int numSamples) noexcept ORVANE_NONBLOCKING;
+    // After the block's last stretch: a block that followed the timeline
+    // expects the next one where it ended.
+    void finishBlock() noexcept ORVANE_NONBLOCKING;
     // The host's transport position for the next block, in samples at this
     // clock's rate. Where the previous block's timeline ended, the phase runs
     // on; anywhere else (a locate, the transport starting) it is set from the
@@ -87,6 +95,9 @@ struct MotionState
     {
         return numSamples > glideLeft ? numSamples : glideLeft;
     }
+    // The voices' directions change within the next samples: the field
+    // moves, or the speakers still glide after a jump of the timeline.
+    bool moves() const noexcept ORVANE_NONBLOCKING { return type != motionStatic || glideLeft > 0; }
 
     double azimuthOffset(double phase) const noexcept ORVANE_NONBLOCKING;   // degrees
     double elevationOffset(double phase) const noexcept ORVANE_NONBLOCKING; // degrees
@@ -95,6 +106,8 @@ struct MotionState
     double valueNoise(double phase, int axis) const noexcept;
     // The block's reading of the clock for the voices' vector step.
     MotionClock laneClock() const noexcept ORVANE_NONBLOCKING;
+    // The reading numSamples from now, at the present speed.
+    MotionClock laneClockAhead(int numSamples) const noexcept ORVANE_NONBLOCKING;
 
 private:
     // A jump of the timeline moves the field at once; the speakers follow it

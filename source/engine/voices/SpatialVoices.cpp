@@ -8,7 +8,7 @@ namespace orvane
 void aimVoices(const BlockContext& block, const SpatialKernels& kernels, const VoiceLanes& lanes,
                const unsigned char* aims, RampRows rows, int n) noexcept
 {
-    kernels.moveVoices(block.motion.laneClock(), lanes, n);
+    kernels.moveVoices(block.motion, lanes, n);
     const float length = static_cast<float>(std::max(block.rampLength, 1));
     const Panner& panner = block.panner;
     rows.activeChannels = (1u << std::clamp(block.numActive, 0, maxChannels)) - 1u;

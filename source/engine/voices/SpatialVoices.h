@@ -92,7 +92,7 @@ struct PannedVoices
         const VoiceLanes lanes { phases, phaseHashes, azimuth, elevation };
         if (block.field != nullptr)
         {
-            kernels->moveVoices(block.motion.laneClock(), lanes, n);
+            kernels->moveVoices(block.motion, lanes, n);
             field.rowsInUse = std::max(field.rowsInUse, block.field->channels());
             block.field->aim(azimuth, elevation, aims, fieldRows(), n, block.rampLength, block.snap);
             return;

@@ -29,9 +29,12 @@ struct BlockContext
 {
     const EngineSettings& settings;
     double sampleRate;
-    const MotionState& motion;
+    // The motion where the stretch being aimed ends: the speakers reach the
+    // voices' directions there, so that an aim lands on the path itself
+    // however long the stretches are.
+    MotionClock motion;
     const Panner& panner;
-    int rampLength; // samples the speaker ramps take to reach this block's directions
+    int rampLength; // samples the speaker ramps take to reach these directions
     // The bank's voices play this block (or every target snaps). Otherwise
     // only what the display or the filters' memory needs is kept current:
     // voices that do not run never step their smoothers or ramps, so their

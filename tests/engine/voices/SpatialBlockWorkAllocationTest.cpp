@@ -49,7 +49,7 @@ TEST(SpatialBlockWork, AllocatesNothing)
             voices->elevation[k] = static_cast<float>(p.elevation);
             voices->aims[k] = aimPan;
         }
-        voices->aim({ settings, 48000.0, motion, panner, 32, true, block == 0, false, 0 }, cloud->count);
+        voices->aim({ settings, 48000.0, motion.laneClockAhead(32), panner, 32, true, block == 0, false, 0 }, cloud->count);
         motion.advance(32);
 
         double inputs[maxChannels] { 0.1, -0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2 };
