@@ -40,9 +40,24 @@ bool HeadphoneOutput::offerHead(const hrtf::SpeakerResponseSet* newHead)
     collectRetired();
     if (preparedRate <= 0.0 || offered.load(std::memory_order_acquire) != nullptr)
         return false;
-    auto next = std::make_unique<BinauralRenderer>();
-    next->prepare(preparedRate, chunkSize, newHead);
-    offered.store(next.release(), std::memory_order_release);
+    auto built = buildHead(newHead, preparedRate);
+    return offerBuilt(built);
+}
+
+HeadphoneOutput::BuiltHead HeadphoneOutput::buildHead(const hrtf::SpeakerResponseSet* newHead, double sampleRate)
+{
+    BuiltHead built { std::make_unique<BinauralRenderer>(), sampleRate };
+    built.renderer->prepare(sampleRate, chunkSize, newHead);
+    return built;
+}
+
+bool HeadphoneOutput::offerBuilt(BuiltHead& built) noexcept
+{
+    // Exact: both rates are the one prepare was given.
+    if (built.renderer == nullptr || preparedRate <= 0.0 || built.sampleRate != preparedRate
+        || offered.load(std::memory_order_acquire) != nullptr)
+        return false;
+    offered.store(built.renderer.release(), std::memory_order_release);
     return true;
 }
 
@@ -52,7 +67,8 @@ void HeadphoneOutput::collectRetired() noexcept
 }
 
 // The renderer offered becomes the one in use; the one it replaces goes back
-// to the message thread to be deleted there.
+// to the owner's side to be deleted there. Called only while `retired` is
+// empty (offerTakeable), which nothing but this fills.
 void HeadphoneOutput::takeOfferedHead() noexcept
 {
     BinauralRenderer* previous = binaural;
@@ -63,7 +79,7 @@ void HeadphoneOutput::takeOfferedHead() noexcept
 bool HeadphoneOutput::follow(bool asked, bool immediately) noexcept
 {
     const bool wanted = asked && onStereo;
-    const bool headOffered = offered.load(std::memory_order_acquire) != nullptr;
+    const bool headOffered = offerTakeable();
     if (immediately || (pending && gain <= 0.0f))
     {
         const bool changed = active != wanted;

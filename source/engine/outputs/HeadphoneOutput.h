@@ -14,6 +14,7 @@
 #include "SpeakerOutput.h"
 
 #include <atomic>
+#include <memory>
 
 namespace orvane
 {
@@ -54,8 +55,28 @@ public:
     // a prepare on a stereo track or while the last offer waits to be taken.
     void setHead(const hrtf::SpeakerResponseSet* newHead) noexcept { head = newHead; }
     bool offerHead(const hrtf::SpeakerResponseSet* newHead);
+
+    // offerHead in two steps, for an owner that must not hold its own lock
+    // while a renderer is designed (it allocates and takes a while): build
+    // one anywhere off the audio thread, then hand it over, which is quick.
+    struct BuiltHead
+    {
+        std::unique_ptr<BinauralRenderer> renderer;
+        double sampleRate = 0.0;
+    };
+    static BuiltHead buildHead(const hrtf::SpeakerResponseSet* newHead, double sampleRate);
+    // The rate a renderer is built for to be taken: that of the last prepare
+    // on a stereo track; 0 when the headphones have none.
+    double headRate() const noexcept { return preparedRate; }
+    // True when `built` went to the audio thread. False, and `built` keeps
+    // its renderer, while the last offer waits, or when it was built for
+    // another rate than headRate() (of no use then: the next prepare renders
+    // the head named by setHead).
+    bool offerBuilt(BuiltHead& built) noexcept;
+
     // Deletes the renderer the audio thread let go of, if any (off the audio
-    // thread; offerHead and prepare do it too).
+    // thread; offerHead and prepare do it too). Until it runs, an offer waits
+    // untaken: the audio thread hands back one renderer at a time.
     void collectRetired() noexcept;
     // The audio thread took the last offer.
     bool headTaken() const noexcept { return offered.load(std::memory_order_acquire) == nullptr; }
@@ -95,13 +116,21 @@ public:
     void fade(float (*wet)[chunkStorage], int numRows, int n) noexcept ORVANE_NONBLOCKING;
 
 private:
+    // An offer waits, and the renderer the last one replaced has been
+    // collected, so taking it drops nothing.
+    bool offerTakeable() const noexcept ORVANE_NONBLOCKING
+    {
+        return offered.load(std::memory_order_acquire) != nullptr
+               && retired.load(std::memory_order_acquire) == nullptr;
+    }
     void takeOfferedHead() noexcept ORVANE_NONBLOCKING;
 
     // Owned; replaced by pointer on the audio thread, so no delete runs there.
     BinauralRenderer* binaural = new BinauralRenderer();
-    // One renderer handed to the audio thread and one handed back: the
-    // message thread offers only while both are empty, so neither ever holds
-    // two.
+    // One renderer handed to the audio thread and one handed back. Only the
+    // owner's side fills `offered` (while it is empty) and empties `retired`;
+    // only the audio thread empties `offered` and fills `retired` (while it
+    // is empty), so neither ever holds two, whichever way offers cross.
     std::atomic<BinauralRenderer*> offered { nullptr };
     std::atomic<BinauralRenderer*> retired { nullptr };
     const hrtf::SpeakerResponseSet* head = nullptr;
