@@ -21,8 +21,8 @@ Input (a file, or a generated signal; default: an impulse)
   --length SEC            length of a generated signal (default 2; an impulse is one sample)
   --freq HZ               frequency of the sine (default 440)
   --signal-channel CH     feed a generated signal to one channel only: its name in
-                          the layout (L, Lrs, Ltf, "ACN 3", ...) or its WAV channel
-                          number
+                          the layout (L, Lrs, Ltf, "ACN 3", ...; a name it lacks
+                          lists them) or its WAV channel number
   Upmix: a mono source goes to L and R at -3 dB each (to M in the mono layout);
   a stereo source goes to L and R (averaged in mono); a source with the layout's
   channel count is read in WAV order (a field's: ACN order, SN3D); any other
@@ -39,10 +39,15 @@ Plug-in
                           stereo for a generated signal)
   --rate HZ               sample rate, 8000..384000 (default: the input's, else 48000)
   --block N               block size, 1..16384 (default 512)
-  --state-in FILE         load a state saved with --state-out
+  --state-in FILE         load a state saved with --state-out (its settings only:
+                          a state carries no layout, so give --layout as it was)
   --preset NAME           a factory preset, e.g. "Rotating Cathedral"
-  --set ID=VALUE          a parameter by id, in plain units or by choice name
-                          (repeatable): --set ch1Time=450 --set mode=TAPS
+  --set PARAM=VALUE       a parameter by id or by name, in any case ("Dry / Wet"),
+                          set to a number in its unit, or in a unit of the same
+                          kind (450ms, 2 s, -6dB, 30%, 1.5kHz), or to a choice by
+                          name (repeatable): --set ch1Time=450 --set mode=TAPS
+  --list-parameters       print every parameter's id, name, default and range or
+                          choices, and exit (takes only --plugin)
   --hrtf FILE.sofa|built-in
                           the head Headphones renders through: a SOFA file (read
                           and designed here, kept in the state as a project keeps
@@ -52,7 +57,7 @@ Plug-in
   Applied in this order: --state-in, --preset, each --set as given, --hrtf.
 
 Output
-  -o, --output FILE.wav   the result (the file appears only when complete)
+  -o, --output FILE.wav   the result
   --bits 32|24            32-bit float (default) or 24-bit integer samples
   --tail SEC|auto         time rendered after the input ends. auto (default): until
                           the output has stayed below -90 dBFS for 5.2 s, at most the
@@ -62,11 +67,20 @@ Output
   --topview FILE.png      where the taps or the particle cloud sit
   -h, --help              this text
 
+Every output is written under a temporary name beside its own
+(NAME.PID.partial) and all are renamed into place once all are complete: a
+render that fails or is interrupted leaves the files already there as they
+were and nothing of its own.
+
 A progress bar is shown on a terminal for renders longer than a second. The
 last line on standard output is a summary: layout, rate, mode, preset, and
-peak and RMS per channel.
-Exit codes: 0 done; 2 bad arguments, values or input; 1 the plug-in or an
-output file could not be loaded or written.
+peak and RMS per channel. A setting that does nothing on the layout (Output
+"Headphones" off a stereo track) is warned about on standard error.
+Exit codes: 0 done (warnings included); 2 bad arguments, values or input,
+an output folder that does not exist included; 1 the plug-in could not be
+loaded, or an output could not be written; interrupted by SIGINT, SIGTERM or
+SIGHUP, the files begun are removed and the program ends by that signal
+(a shell shows 130, 143 or 129).
 )";
 
 namespace
@@ -131,6 +145,7 @@ Options parseArguments(const juce::StringArray& args)
             o.help = true;
             return o;
         }
+        else if (arg == "--list-parameters") o.listParameters = true;
         else if (arg == "-i" || arg == "--input") o.input = value();
         else if (arg == "-o" || arg == "--output") o.output = value();
         else if (arg == "--signal") o.signal = value();
@@ -168,6 +183,13 @@ Options parseArguments(const juce::StringArray& args)
         else if (arg == "--topview") o.topview = value();
         else
             fail("unknown option '" + arg + "' (see --help)");
+    }
+    if (o.listParameters)
+    {
+        // The defaults are listed: anything beyond the bundle would be ignored.
+        if (args.size() != (o.plugin.isEmpty() ? 1 : 3))
+            fail("--list-parameters takes no other option than --plugin");
+        return o;
     }
     if (o.output.isEmpty())
         fail("no output file: give -o OUT.wav (see --help)");

@@ -18,7 +18,7 @@ struct Options
         hrtf;
     double rate = 0.0, length = -1.0, freq = 440.0, tail = -1.0; // tail < 0: auto
     int block = 512, bits = 32;
-    bool help = false;
+    bool help = false, listParameters = false;
     std::vector<std::pair<juce::String, juce::String>> sets;
 };
 

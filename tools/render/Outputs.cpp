@@ -11,30 +11,17 @@
 namespace orvane::render
 {
 
-WavSink::WavSink(const juce::File& target, const WavLayout& l, double sampleRate, int bits)
-    : file(target), temp(target.getSiblingFile(target.getFileName() + ".partial")), layout(l),
-      peak((size_t) l.numChannels, 0.0), sumSquares((size_t) l.numChannels, 0.0)
+WavSink::WavSink(const PendingFile& f, const WavLayout& l, double sampleRate, int bits)
+    : file(f), layout(l), peak((size_t) l.numChannels, 0.0), sumSquares((size_t) l.numChannels, 0.0)
 {
-    temp.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(temp);
+    auto stream = std::make_unique<juce::FileOutputStream>(file.temp);
     if (! stream->openedOk())
-        fail("cannot write '" + target.getFullPathName() + "'", hostError);
+        fail("cannot write '" + file.final.getFullPathName() + "'", hostError);
     juce::WavAudioFormat wav;
     writer.reset(wav.createWriterFor(stream.get(), sampleRate, layout.writerChannelSet(), bits, {}, 0));
     if (writer == nullptr)
-    {
-        stream.reset();
-        temp.deleteFile();
         fail("cannot write a " + juce::String(bits) + "-bit WAV at " + juce::String(sampleRate) + " Hz", hostError);
-    }
     stream.release(); // the writer owns it now
-}
-
-WavSink::~WavSink()
-{
-    writer.reset();
-    if (! committed)
-        temp.deleteFile();
 }
 
 void WavSink::write(const juce::AudioBuffer<float>& buffer, int start, int n)
@@ -52,7 +39,7 @@ void WavSink::write(const juce::AudioBuffer<float>& buffer, int start, int n)
         }
     }
     if (! writer->writeFromAudioSampleBuffer(scratch, 0, n))
-        fail("cannot write '" + file.getFullPathName() + "'", hostError);
+        fail("cannot write '" + file.final.getFullPathName() + "'", hostError);
     count += n;
 }
 
@@ -108,14 +95,11 @@ bool markExtensibleWithoutMask(const juce::File& wav)
 }
 } // namespace
 
-void WavSink::commit()
+void WavSink::finish()
 {
     writer.reset(); // finishes the header
-    if (layout.ambisonicOrder() > 0 && ! markExtensibleWithoutMask(temp))
-        fail("cannot write the Ambisonics header of '" + file.getFullPathName() + "'", hostError);
-    if (! temp.moveFileTo(file))
-        fail("cannot write '" + file.getFullPathName() + "'", hostError);
-    committed = true;
+    if (layout.ambisonicOrder() > 0 && ! markExtensibleWithoutMask(file.temp))
+        fail("cannot write the Ambisonics header of '" + file.final.getFullPathName() + "'", hostError);
 }
 
 juce::String WavSink::levels() const
@@ -131,14 +115,14 @@ juce::String WavSink::levels() const
     return parts.joinIntoString(", ") + " dBFS";
 }
 
-void writeFileAtomically(const juce::File& file, const void* data, size_t size)
+void writeData(const PendingFile& file, const void* data, size_t size)
 {
-    const auto temp = file.getSiblingFile(file.getFileName() + ".partial");
-    if (! temp.replaceWithData(data, size) || ! temp.moveFileTo(file))
-    {
-        temp.deleteFile();
-        fail("cannot write '" + file.getFullPathName() + "'", hostError);
-    }
+    juce::FileOutputStream out(file.temp);
+    if (! out.openedOk() || ! out.setPosition(0) || ! out.truncate().wasOk() || ! out.write(data, size))
+        fail("cannot write '" + file.final.getFullPathName() + "'", hostError);
+    out.flush();
+    if (! out.getStatus().wasOk())
+        fail("cannot write '" + file.final.getFullPathName() + "'", hostError);
 }
 
 void ImpulseResponse::append(const juce::AudioBuffer<float>& block, int start, int n)
@@ -150,7 +134,7 @@ void ImpulseResponse::append(const juce::AudioBuffer<float>& block, int start, i
     length += n;
 }
 
-void ImpulseResponse::writeEchogram(double sampleRate, const juce::String& title, const juce::File& file) const
+void ImpulseResponse::writeEchogram(double sampleRate, const juce::String& title, const PendingFile& file) const
 {
     // Rows in WAV order, as a player lists the channels.
     juce::AudioBuffer<float> rows(layout.numChannels, (int) juce::jmax<juce::int64>(1, length));
@@ -242,11 +226,10 @@ TopView describeTopView(juce::AudioPluginInstance& plugin, const WavLayout& layo
     return view;
 }
 
-void writePicture(const juce::Image& image, const juce::File& file)
+void writePicture(const juce::Image& image, const PendingFile& file)
 {
-    juce::String error;
-    if (! writePng(image, file, error))
-        fail(error, hostError);
+    if (! writePng(image, file.temp))
+        fail("cannot write '" + file.final.getFullPathName() + "'", hostError);
 }
 
 } // namespace orvane::render

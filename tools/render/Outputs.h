@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PendingFiles.h"
 #include "Pictures.h"
 #include "WavLayout.h"
 
@@ -10,20 +11,19 @@
 #include <vector>
 
 // What orvane-render leaves behind: the WAV, its level report, the echogram,
-// the top view and the saved state. Each file appears only when complete.
+// the top view and the saved state, each written into its pending file.
 namespace orvane::render
 {
 
 // Writes buffer-ordered blocks to a WAV in WAV order, keeping peak and RMS.
-// The file stays a sibling ".partial" until commit().
 class WavSink
 {
 public:
-    WavSink(const juce::File& target, const WavLayout& layout, double sampleRate, int bits);
-    ~WavSink();
+    WavSink(const PendingFile& file, const WavLayout& layout, double sampleRate, int bits);
 
     void write(const juce::AudioBuffer<float>& buffer, int start, int n);
-    void commit();
+    // Completes the header; nothing may be written after it.
+    void finish();
 
     // "L peak -6.0 rms -20.1, R peak ... dBFS", in WAV order.
     juce::String levels() const;
@@ -31,16 +31,14 @@ public:
     juce::int64 count = 0;
 
 private:
-    juce::File file, temp;
+    PendingFile file;
     const WavLayout& layout;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::AudioBuffer<float> scratch;
     std::vector<double> peak, sumSquares;
-    bool committed = false;
 };
 
-// Writes through a sibling temporary file, renamed into place when complete.
-void writeFileAtomically(const juce::File& file, const void* data, size_t size);
+void writeData(const PendingFile& file, const void* data, size_t size);
 
 // The impulse response, gathered block by block in buffer order, for the echogram.
 class ImpulseResponse
@@ -49,7 +47,7 @@ public:
     explicit ImpulseResponse(const WavLayout& wavLayout) : layout(wavLayout) {}
 
     void append(const juce::AudioBuffer<float>& block, int start, int n);
-    void writeEchogram(double sampleRate, const juce::String& title, const juce::File& file) const;
+    void writeEchogram(double sampleRate, const juce::String& title, const PendingFile& file) const;
 
 private:
     const WavLayout& layout;
@@ -62,6 +60,6 @@ private:
 TopView describeTopView(juce::AudioPluginInstance& plugin, const WavLayout& layout, const juce::String& title);
 
 // writePng, failing with the exit code of an output that cannot be written.
-void writePicture(const juce::Image& image, const juce::File& file);
+void writePicture(const juce::Image& image, const PendingFile& file);
 
 } // namespace orvane::render

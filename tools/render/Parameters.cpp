@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "Options.h"
+#include "ParameterTable.h"
 
 #include <cmath>
 
@@ -9,69 +10,13 @@ namespace orvane::render
 {
 namespace
 {
-// "450 ms" -> 450; false for texts that do not start with a number followed by
-// the end or a blank ("-inf", "1/4", "TAPS").
-bool leadingNumber(const juce::String& text, double& value)
-{
-    const auto head = text.trim().upToFirstOccurrenceOf(" ", false, false);
-    return parseNumber(head, value);
-}
-
-juce::StringArray choiceNames(juce::AudioProcessorParameter& p)
-{
-    juce::StringArray names;
-    const int steps = p.getNumSteps();
-    if (steps >= 2 && steps <= 64)
-        for (int k = 0; k < steps; ++k)
-            names.addIfNotAlreadyThere(p.getText((float) k / (float) (steps - 1), 64));
-    return names;
-}
-
-void setParameter(juce::AudioPluginInstance& plugin, const juce::String& id, juce::String text)
-{
-    auto* p = findParameter(plugin, id);
-    if (p == nullptr)
-        fail("unknown parameter id '" + id + "'");
-
-    const auto lowText = p->getText(0.0f, 64), highText = p->getText(1.0f, 64);
-    if (lowText == "Off" && highText == "On")
-    {
-        if (text == "1" || text.equalsIgnoreCase("true")) text = "On";
-        if (text == "0" || text.equalsIgnoreCase("false")) text = "Off";
-    }
-    double low = 0.0, high = 0.0, number = 0.0;
-    const bool numericHigh = leadingNumber(highText, high);
-    const bool numericLow = leadingNumber(lowText, low);
-    const bool numericParameter = numericHigh && (numericLow || lowText == "-inf");
-
-    if (numericParameter)
-    {
-        if (! parseNumber(text, number))
-            fail("invalid value '" + text + "' for " + id + ": expected a number from " + lowText + " to " + highText);
-        const double slack = 1e-6 * juce::jmax(1.0, std::abs(high));
-        if (number > high + slack || (numericLow && number < low - slack))
-            fail("value " + text + " is out of range for " + id + " (" + lowText + " to " + highText + ")");
-        p->setValueNotifyingHost(p->getValueForText(text));
-        return;
-    }
-
-    // A choice or a switch, by its name in any case ("taps", "On").
-    const auto names = choiceNames(*p);
-    const int index = names.indexOf(text, true);
-    if (index < 0)
-        fail("invalid value '" + text + "' for " + id + ": expected one of " + names.joinIntoString(", "));
-    p->setValueNotifyingHost(p->getValueForText(names[index]));
-}
-
 // Lets the plug-in's own timers run (its preset watcher ticks every 66 ms).
 void pumpMessages(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
-void applyPreset(juce::AudioPluginInstance& plugin, const juce::String& name)
+void applyPreset(juce::AudioPluginInstance& plugin, const ParameterEntry& entry, const juce::String& name)
 {
-    auto* preset = findParameter(plugin, "preset");
-    if (preset == nullptr)
-        fail("the plug-in has no 'preset' parameter", hostError);
-    const auto names = choiceNames(*preset);
+    auto* preset = entry.parameter;
+    const auto& names = entry.choices;
     const int index = names.indexOf(name, true);
     if (index < 0)
         fail("unknown preset '" + name + "' (presets: " + names.joinIntoString(", ") + ")");
@@ -126,18 +71,22 @@ bool rendersForHeadphones(juce::AudioPluginInstance& plugin, const juce::String&
 double currentPlain(juce::AudioProcessorParameter& p)
 {
     double v = 0.0;
-    return leadingNumber(currentText(p), v) ? v : 0.0;
+    return parseNumber(currentText(p).trim().upToFirstOccurrenceOf(" ", false, false), v) ? v : 0.0;
 }
 
 juce::MemoryBlock applySettings(juce::AudioPluginInstance& plugin, const juce::String& preset,
                                 const std::vector<std::pair<juce::String, juce::String>>& sets)
 {
+    const auto entries = describeParameters(plugin);
     if (findParameter(plugin, "preset") == nullptr)
         fail("the plug-in does not expose the expected parameter ids", hostError);
     if (preset.isNotEmpty())
-        applyPreset(plugin, preset);
-    for (const auto& [id, value] : sets)
-        setParameter(plugin, id, value);
+        applyPreset(plugin, findEntry(entries, "preset"), preset);
+    for (const auto& [idOrName, value] : sets)
+    {
+        const auto& entry = findEntry(entries, idOrName);
+        entry.parameter->setValueNotifyingHost(normalisedValueOf(entry, value));
+    }
     // Let the preset watcher settle: its first tick names "Custom" when the
     // parameters match no preset, and a --set may leave the preset.
     pumpMessages(150);

@@ -168,28 +168,14 @@ juce::Image drawTopView(const TopView& view)
     return image;
 }
 
-bool writePng(const juce::Image& image, const juce::File& file, juce::String& error)
+bool writePng(const juce::Image& image, const juce::File& file)
 {
-    const auto temp = file.getSiblingFile(file.getFileName() + ".partial");
-    temp.deleteFile();
-    {
-        juce::FileOutputStream out(temp);
-        juce::PNGImageFormat png;
-        if (! out.openedOk() || ! png.writeImageToStream(image, out))
-        {
-            error = "cannot write " + file.getFullPathName();
-            out.flush();
-            temp.deleteFile();
-            return false;
-        }
-    }
-    if (! temp.moveFileTo(file))
-    {
-        temp.deleteFile();
-        error = "cannot write " + file.getFullPathName();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat png;
+    if (! out.openedOk() || ! out.setPosition(0) || ! out.truncate().wasOk() || ! png.writeImageToStream(image, out))
         return false;
-    }
-    return true;
+    out.flush();
+    return out.getStatus().wasOk();
 }
 
 } // namespace orvane::render

@@ -74,6 +74,7 @@ constexpr int topViewSize = 640;
 
 juce::Image drawTopView(const TopView& view);
 
-bool writePng(const juce::Image& image, const juce::File& file, juce::String& error);
+// Writes the picture over whatever `file` holds.
+bool writePng(const juce::Image& image, const juce::File& file);
 
 } // namespace orvane::render

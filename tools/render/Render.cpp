@@ -1,6 +1,7 @@
 #include "Render.h"
 
 #include "Failure.h"
+#include "Interrupt.h"
 #include "Options.h"
 
 #include "HostSupport.h"
@@ -25,6 +26,14 @@ struct Progress
     bool enabled = false;
     juce::int64 total = 1;
     std::chrono::steady_clock::time_point last {};
+    bool onScreen = false;
+
+    // A render that stops midway clears its bar, so its message starts a line.
+    ~Progress()
+    {
+        if (onScreen)
+            std::fprintf(stderr, "\r%60s\r", "");
+    }
 
     void update(juce::int64 done)
     {
@@ -39,6 +48,7 @@ struct Progress
         std::string bar((size_t) filled, '#');
         bar.append((size_t) (width - filled), '.');
         std::fprintf(stderr, "\rrendering [%s] %3d%%", bar.c_str(), (int) (fraction * 100.0));
+        onScreen = true;
         std::fflush(stderr);
     }
     void finish()
@@ -48,6 +58,7 @@ struct Progress
         last = {};
         update(total);
         std::fprintf(stderr, "\r%60s\r", "");
+        onScreen = false;
     }
 };
 
@@ -107,6 +118,7 @@ juce::int64 render(juce::AudioPluginInstance& plugin, Source& source, const Rend
 
     for (juce::int64 pos = 0; pos < end;)
     {
+        stopIfInterrupted();
         const int n = (int) juce::jmin<juce::int64>(blockSize, end - pos);
         block.setSize(numChannels, n, false, false, true);
         if (pos < inputLength)

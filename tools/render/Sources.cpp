@@ -161,7 +161,9 @@ Input openInput(const Options& options)
     {
         input.signalChannel = bufferChannelNamed(*input.layout, options.signalChannel);
         if (input.signalChannel < 0)
-            fail("layout " + input.layout->name + " has no channel '" + options.signalChannel + "'");
+            fail("layout " + input.layout->name + " has no channel '" + options.signalChannel + "' (its channels: "
+                 + channelNamesInWavOrder(*input.layout) + ", or a WAV channel number from 1 to "
+                 + juce::String(input.layout->numChannels) + ")");
     }
 
     if (reader != nullptr)

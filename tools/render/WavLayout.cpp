@@ -138,6 +138,17 @@ int bufferChannelNamed(const WavLayout& layout, const juce::String& name)
     return -1;
 }
 
+juce::String channelNamesInWavOrder(const WavLayout& layout)
+{
+    if (layout.ambisonicOrder() > 0)
+        return juce::String(orvane::channelName(layout.kind, 0)) + " to "
+               + orvane::channelName(layout.kind, layout.numChannels - 1);
+    juce::StringArray names;
+    for (int w = 0; w < layout.numChannels; ++w)
+        names.add(orvane::channelName(layout.kind, layout.bufferIndexOfWavChannel[(size_t) w]));
+    return names.joinIntoString(" ");
+}
+
 bool upmixToLayout(const juce::AudioBuffer<float>& source, const WavLayout& layout, juce::AudioBuffer<float>& out)
 {
     const int n = source.getNumSamples();

@@ -47,6 +47,10 @@ juce::String wavLayoutNames();
 // as a 1-based WAV channel number ("5"). -1 when neither.
 int bufferChannelNamed(const WavLayout& layout, const juce::String& name);
 
+// The names bufferChannelNamed takes, in WAV order: "L R C LFE Ls Rs", and
+// for a field "ACN 0 to ACN 15".
+juce::String channelNamesInWavOrder(const WavLayout& layout);
+
 // The documented upmix of a source to the layout, in buffer order:
 // - as many channels as the layout: taken as WAV-ordered and re-ordered (a
 //   field's ACN order is its WAV order);
