@@ -222,17 +222,20 @@ TEST_F(RenderTest, PresetAndSetReachThePlugin)
 
 // On a stereo track the rotating taps of a preset reach both ears for
 // headphones, where the speaker rendering folds the rear onto L alone; on
-// any other layout the choice changes nothing.
+// any other layout the choice changes nothing, and a warning says so.
 TEST_F(RenderTest, OutputHeadphonesRendersAStereoTrackForTheEars)
 {
+    std::string lastErr;
     auto render = [&](const std::string& layout, const std::string& output, const std::string& name) {
         const auto r = run({ "--layout", layout, "--preset", "Rotating Cathedral", "--set", "output=" + output,
                              "--signal", "clicks", "--length", "1", "--tail", "2", "-o", name });
         EXPECT_EQ(r.exitCode, 0) << r.err;
+        lastErr = r.err;
         return std::make_pair(r.out, readWav(file(name)));
     };
     const auto [speakersOut, speakers] = render("stereo", "Speakers", "speakers.wav");
     const auto [earsOut, ears] = render("stereo", "Headphones", "ears.wav");
+    EXPECT_EQ(lastErr, "") << "no warning where Output acts";
     ASSERT_TRUE(speakers.ok && ears.ok);
     EXPECT_EQ(speakersOut.find("for headphones"), std::string::npos) << speakersOut;
     EXPECT_NE(earsOut.find("for headphones"), std::string::npos) << earsOut;
@@ -249,6 +252,8 @@ TEST_F(RenderTest, OutputHeadphonesRendersAStereoTrackForTheEars)
     const auto surround = render("5.1", "Speakers", "a.wav").second;
     const auto surroundEars = render("5.1", "Headphones", "b.wav").second;
     EXPECT_EQ(surround.samples, surroundEars.samples);
+    EXPECT_EQ(lastErr, "orvane-render: warning: Output \"Headphones\" acts on a stereo track only: this 5.1 render "
+                       "is for speakers\n");
 }
 
 // --hrtf: the Debian SOFA file of the built-in head's own measurements
@@ -450,8 +455,15 @@ TEST_F(RenderTest, BadInputGivesOneLineAnExitCodeAndNoOutput)
         { { "-i", "noise.wav" }, 2, "'noise.wav' is not a readable WAV or AIFF file" },
         { { "-i", "three.wav", "--layout", "5.1" }, 2, "input has 3 channels" },
         { { "-i", "44k.wav", "--layout", "stereo", "--rate", "48000" }, 2, "input is at 44100 Hz" },
-        { { "--set", "chTime=450" }, 2, "unknown parameter id 'chTime'" },
+        { { "--set", "chTime=450" }, 2, "unknown parameter 'chTime': no id or name is that" },
+        { { "--set", "Mix=50" }, 2, "unknown parameter 'Mix'" },
+        { { "--set", "Feedback=30" }, 2, "did you mean \"CH1 Feedback\" (ch1Feedback), \"CH2 Feedback\"" },
         { { "--set", "ch1Time=9000" }, 2, "value 9000 is out of range for ch1Time (0 ms to 5000 ms)" },
+        { { "--set", "ch1Time=6 s" }, 2, "value 6 s is out of range for ch1Time (0 ms to 5000 ms)" },
+        { { "--set", "tap1Time=30%" }, 2, "invalid value '30%' for tap1Time: it takes ms (or s), not '%'" },
+        { { "--set", "dryWet=3ms" }, 2, "invalid value '3ms' for dryWet: it takes %, not 'ms'" },
+        { { "--set", "particleCount=32.5" }, 2, "particleCount: it takes whole numbers from 1 to 100" },
+        { { "--list-parameters", "--layout", "5.1" }, 2, "--list-parameters takes no other option than --plugin" },
         { { "--set", "ch1Time=fast" }, 2, "invalid value 'fast' for ch1Time" },
         { { "--set", "mode=LOUD" }, 2, "invalid value 'LOUD' for mode: expected one of CHANNELS, TAPS, PARTICLES" },
         { { "--set", "ch1Time" }, 2, "'ch1Time' is not ID=VALUE" },
@@ -460,14 +472,17 @@ TEST_F(RenderTest, BadInputGivesOneLineAnExitCodeAndNoOutput)
         { { "--layout", "ambix8" }, 2, "unknown layout 'ambix8' (mono, stereo, 5.1, 7.1, 7.1.2, 7.1.4, ambix1, ambix2, "
                                        "ambix3, ambix4, ambix5, ambix6, ambix7)" },
         { { "-i", "three.wav", "--layout", "ambix1" }, 2, "input has 3 channels; layout ambix1 takes 1, 2 or 4" },
-        { { "--layout", "ambix1", "--signal-channel", "ACN 4" }, 2, "layout ambix1 has no channel 'ACN 4'" },
+        { { "--layout", "ambix1", "--signal-channel", "ACN 4" }, 2,
+          "layout ambix1 has no channel 'ACN 4' (its channels: ACN 0 to ACN 3, or a WAV channel number from 1 to 4)" },
+        { { "--layout", "7.1.4", "--signal-channel", "Ls" }, 2,
+          "layout 7.1.4 has no channel 'Ls' (its channels: L R C LFE Lrs Rrs Lss Rss Ltf Rtf Ltr Rtr, or a WAV" },
         { { "--rate", "1000" }, 2, "--rate: 1000 is out of range" },
         { { "--rate", "fast" }, 2, "--rate: 'fast' is not a number" },
         { { "--block", "0" }, 2, "--block: 0 is out of range" },
         { { "--block", "64.5" }, 2, "--block: '64.5' is not a whole number" },
         { { "--bits", "16" }, 2, "--bits: 16 is not 32 or 24" },
         { { "--signal", "chirp" }, 2, "unknown signal 'chirp'" },
-        { { "--signal-channel", "Lrs" }, 2, "layout stereo has no channel 'Lrs'" },
+        { { "--signal-channel", "Lrs" }, 2, "layout stereo has no channel 'Lrs' (its channels: L R, or" },
         { { "--state-in", "bogus.state" }, 2, "is not a state saved by orvane-render" },
         { { "--frobnicate" }, 2, "unknown option '--frobnicate'" },
         { { "--echogram", "nowhere/e.png" }, 2, "does not exist" },

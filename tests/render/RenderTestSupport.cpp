@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -26,6 +27,66 @@ int exitCodeOf(pid_t pid)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct PipedChild
+{
+    pid_t pid = -1;
+    int out = -1, err = -1;
+};
+
+PipedChild startPiped(std::vector<char*>& v, const std::string& dir)
+{
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        execv(v[0], v.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    return { pid, outPipe[0], errPipe[0] };
+}
+
+// Reads both pipes to their end, then waits for the child.
+ToolRun collect(const PipedChild& child)
+{
+    ToolRun result;
+    if (child.pid < 0)
+        return result;
+    pollfd fds[2] { { child.out, POLLIN, 0 }, { child.err, POLLIN, 0 } };
+    std::string* sinks[2] { &result.out, &result.err };
+    int open = 2;
+    char buffer[4096];
+    while (open > 0)
+    {
+        if (poll(fds, 2, -1) < 0)
+            break;
+        for (int i = 0; i < 2; ++i)
+            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP)))
+            {
+                const auto n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0)
+                    sinks[i]->append(buffer, (size_t) n);
+                else
+                {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+    }
+    result.exitCode = exitCodeOf(child.pid);
+    return result;
 }
 } // namespace
 
@@ -60,47 +121,25 @@ ToolRun runTool(const std::vector<std::string>& args, const juce::File& workDir,
         return result;
     }
 
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
-        return result;
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
-        close(outPipe[0]);
-        close(errPipe[0]);
-        if (chdir(dir.c_str()) != 0)
-            _exit(127);
-        execv(v[0], v.data());
-        _exit(127);
-    }
-    close(outPipe[1]);
-    close(errPipe[1]);
-    pollfd fds[2] { { outPipe[0], POLLIN, 0 }, { errPipe[0], POLLIN, 0 } };
-    std::string* sinks[2] { &result.out, &result.err };
-    int open = 2;
-    char buffer[4096];
-    while (open > 0)
-    {
-        if (poll(fds, 2, -1) < 0)
-            break;
-        for (int i = 0; i < 2; ++i)
-            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP)))
-            {
-                const auto n = read(fds[i].fd, buffer, sizeof buffer);
-                if (n > 0)
-                    sinks[i]->append(buffer, (size_t) n);
-                else
-                {
-                    close(fds[i].fd);
-                    fds[i].fd = -1;
-                    --open;
-                }
-            }
-    }
-    result.exitCode = exitCodeOf(pid);
-    return result;
+    return collect(startPiped(v, dir));
+}
+
+ToolRun runToolInterrupted(const std::vector<std::string>& args, const juce::File& workDir, int signal,
+                           const juce::String& begunSuffix)
+{
+    std::vector<std::string> storage;
+    auto v = argv(args, storage);
+    auto child = startPiped(v, workDir.getFullPathName().toStdString());
+    auto rendering = [&] {
+        for (const auto& f : workDir.findChildFiles(juce::File::findFiles, false))
+            if (f.getFileName().endsWith(begunSuffix) && f.getSize() > 4096)
+                return true;
+        return false;
+    };
+    for (int waited = 0; waited < 60000 && ! rendering(); waited += 20)
+        juce::Thread::sleep(20);
+    kill(child.pid, signal);
+    return collect(child);
 }
 
 WavFile readWav(const juce::File& file)

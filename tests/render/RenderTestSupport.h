@@ -20,6 +20,13 @@ struct ToolRun
 // or both one pseudo-terminal when `onTerminal`.
 ToolRun runTool(const std::vector<std::string>& args, const juce::File& workDir, bool onTerminal = false);
 
+// Runs orvane-render with `args` in `workDir` and sends it `signal` once it
+// is rendering: once a file of `workDir` whose name ends in `begunSuffix`
+// holds more than a WAV header. exitCode is 128 + the signal when it ended
+// by one.
+ToolRun runToolInterrupted(const std::vector<std::string>& args, const juce::File& workDir, int signal,
+                           const juce::String& begunSuffix);
+
 struct WavFile
 {
     bool ok = false;
@@ -47,6 +54,10 @@ protected:
     void TearDown() override;
 
     ToolRun run(const std::vector<std::string>& args, bool onTerminal = false) { return runTool(args, dir, onTerminal); }
+    ToolRun runInterrupted(const std::vector<std::string>& args, int signal, const juce::String& begunSuffix)
+    {
+        return runToolInterrupted(args, dir, signal, begunSuffix);
+    }
     juce::File file(const juce::String& name) const { return dir.getChildFile(name); }
     // Names of the files in the folder, sorted.
     juce::StringArray listing() const;

@@ -23,9 +23,9 @@ bool rendersForHeadphones(juce::AudioPluginInstance& plugin, const juce::String&
 // The number the text starts with, 0 for a text without one.
 double currentPlain(juce::AudioProcessorParameter& p);
 
-// Applies the preset (when not empty), then each ID=VALUE in order, and
-// returns the state the plug-in holds afterwards. Fails on an unknown id,
-// preset or value.
+// Applies the preset (when not empty), then each PARAM=VALUE in order (a
+// parameter by id or name, see ParameterTable.h), and returns the state the
+// plug-in holds afterwards. Fails on an unknown parameter, preset or value.
 juce::MemoryBlock applySettings(juce::AudioPluginInstance& plugin, const juce::String& preset,
                                 const std::vector<std::pair<juce::String, juce::String>>& sets);
 
