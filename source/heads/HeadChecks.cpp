@@ -1,5 +1,6 @@
 #include "HeadChecks.h"
 
+#include "HrtfResponses.h"
 #include "VirtualSpeakers.h"
 
 #include <algorithm>
@@ -45,6 +46,27 @@ std::string shapeFault(const MeasuredHead& h)
     return {};
 }
 
+const char* earName(int ear)
+{
+    return ear == leftEar ? "left" : "right";
+}
+
+// A file's delay is how long to wait before a response: never negative, and
+// no longer than a head's own responses can start apart.
+std::string delayFault(const MeasuredHead& h, int direction, int ear)
+{
+    const double delay = h.delay(direction, ear);
+    const std::string where = std::string(" in the ") + earName(ear) + " ear of measurement " + std::to_string(direction + 1);
+    if (delay < 0.0)
+        return h.name + " has a negative delay (" + number(delay, "%g") + " samples)" + where + ".";
+    const double latest = longestHeadDelaySeconds * h.sampleRate;
+    if (delay > latest)
+        return h.name + " has a delay of " + number(delay, "%g") + " samples (" + number(delay / h.sampleRate * 1e3, "%.3g")
+               + " ms)" + where + "; a head's are at most " + number(longestHeadDelaySeconds * 1e3, "%g") + " ms ("
+               + number(std::floor(latest), "%.0f") + " samples).";
+    return {};
+}
+
 std::string valueFault(const MeasuredHead& h)
 {
     for (int d = 0; d < h.directionCount(); ++d)
@@ -65,8 +87,10 @@ std::string valueFault(const MeasuredHead& h)
         {
             const float* taps = h.response(d, ear);
             if (std::all_of(taps, taps + h.length, [](float v) { return v == 0.0f; }))
-                return h.name + "'s measurement " + std::to_string(d + 1) + " is silent in the "
-                       + (ear == leftEar ? "left" : "right") + " ear.";
+                return h.name + "'s measurement " + std::to_string(d + 1) + " is silent in the " + earName(ear)
+                       + " ear.";
+            if (auto fault = delayFault(h, d, ear); ! fault.empty())
+                return fault;
         }
         if (std::abs(dir.elevation) > 90.0)
             return h.name + " has a direction above the zenith or below the nadir (elevation "

@@ -28,7 +28,9 @@ constexpr int mostDirections = 16384;
 // level only has nothing for the height speakers).
 constexpr double coverageLimitDegrees = 30.0;
 
-// "" when the set is usable; otherwise one sentence naming the fault.
+// "" when the set is usable; otherwise one sentence naming the fault. Each
+// of the file's delays lies from 0 to longestHeadDelaySeconds at its rate
+// (HrtfResponses.h), what a head's responses can start apart.
 std::string headFault(const MeasuredHead& head);
 
 } // namespace orvane::heads

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace orvane::heads
 {
@@ -121,6 +122,19 @@ std::string sideFault(const Speakers& s, const std::string& name, double sampleR
     return {};
 }
 
+// "" when every designed response starts within longestHeadDelaySeconds of
+// the earliest, as a head's do. The file's delays are each within it, but a
+// speaker mixed from measurements whose responses start late (a room's or a
+// damaged chain's) can lie beyond it.
+std::string spreadFault(const DesignedHead& head)
+{
+    const double latest = *std::max_element(head.delays.begin(), head.delays.end());
+    if (latest <= longestHeadDelaySeconds * head.sampleRate)
+        return {};
+    return head.name + " does not hear like a head: its responses start up to " + milliseconds(latest / head.sampleRate)
+           + " ms after one another, where a head's start within " + milliseconds(longestHeadDelaySeconds) + " ms.";
+}
+
 DesignedHead packed(const Speakers& s, const MeasuredHead& measured, int length)
 {
     DesignedHead head;
@@ -174,7 +188,10 @@ HeadLoad designHead(const MeasuredHead& measured)
     }
     if (auto fault = sideFault(speakers, measured.name, measured.sampleRate); ! fault.empty())
         return { false, fault, {} };
-    return { true, {}, packed(speakers, measured, designedLength(speakers, measured.length)) };
+    auto head = packed(speakers, measured, designedLength(speakers, measured.length));
+    if (auto fault = spreadFault(head); ! fault.empty())
+        return { false, fault, {} };
+    return { true, {}, std::move(head) };
 }
 
 } // namespace orvane::heads

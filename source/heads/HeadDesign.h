@@ -4,6 +4,7 @@
 // rules the compiled-in heads are made with (tools/hrtf-tables).
 
 #include "DesignedHead.h"
+#include "HrtfResponses.h"
 #include "MeasuredHead.h"
 
 #include <string>
@@ -18,6 +19,7 @@ namespace orvane::heads
 // the first millisecond or two. A longer measured response holds the room
 // and the measuring chain, not more of the head.
 constexpr int longestDesignedLength = 256;
+static_assert(longestDesignedLength <= longestHeadTaps, "the headphones take every designed head");
 
 // What is cut from a designed response's tail: it is kept until what follows
 // holds less than this share of its energy (-40 dB), over every speaker and
@@ -37,7 +39,8 @@ struct HeadLoad
 // around it (blendFor), taps and delays alike, diffuse-field equalised
 // (diffuseFieldEqualiser), cut to length and refused when it does not behave
 // as a head (speakers on the two sides reaching the same ear first, an
-// interaural delay beside the head outside 0.3 to 1 ms). A head whose ears
+// interaural delay beside the head outside 0.3 to 1 ms, responses starting
+// more than longestHeadDelaySeconds apart). A head whose ears
 // are the wrong way round as a whole is taken as it is, and heard mirrored.
 HeadLoad designHead(const MeasuredHead& measured);
 

@@ -8,6 +8,7 @@
 // alone.
 
 #include "DesignedHead.h"
+#include "HeadDesign.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,15 +20,20 @@ using LoadedHead = orvane::heads::DesignedHead;
 
 namespace headstate
 {
-// The longest response a state may carry: more than any designed head has.
-constexpr int longestResponse = 2048;
+// The longest response a state may carry: the longest a head is designed
+// to. A longer one would come from no file, and would cost the headphones
+// what its length costs.
+constexpr int longestResponse = orvane::heads::longestDesignedLength;
 
 extern const juce::Identifier headType;
-// Sizes that agree, finite values, a rate and a length a head can have.
+// Sizes that agree, a rate a head can have, a length of whole groups of 8
+// taps (the renderer's loops take them so) up to longestResponse, finite
+// taps, and delays from 0 to orvane::longestHeadDelaySeconds at its rate.
 bool isUsable(const LoadedHead& head);
 juce::ValueTree toTree(const LoadedHead& head);
 // The head a state's child holds, or null (the built-in head) when the child
-// is missing or damaged in any way.
+// is missing or damaged in any way. Every size is checked before anything is
+// sized from it; never throws.
 std::shared_ptr<const LoadedHead> fromTree(const juce::ValueTree& tree);
 } // namespace headstate
 

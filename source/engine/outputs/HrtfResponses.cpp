@@ -84,6 +84,21 @@ const OwnedResponseSet& sourceSetFor(double sampleRate)
     });
 }
 
+// The delay a response starts after, in samples at `rate`: within what a
+// head's can be, whatever a damaged set says, so no cast below overflows and
+// no history grows past a few milliseconds.
+double boundedDelay(double delay, double rate)
+{
+    if (! (delay > 0.0)) // negative, 0 or NaN
+        return 0.0;
+    return std::min(delay, longestHeadDelaySeconds * rate);
+}
+
+bool allFinite(const float* values, std::size_t count)
+{
+    return std::all_of(values, values + count, [](float v) { return std::isfinite(v); });
+}
+
 int roundUpTo(int value, int step)
 {
     return (value + step - 1) / step * step;
@@ -146,6 +161,7 @@ int resampledLength(int length, double fromRate, double toRate)
 
 EarFilter resampleResponse(const float* taps, int length, double delay, double fromRate, double toRate)
 {
+    delay = boundedDelay(delay, fromRate);
     const double ratio = toRate / fromRate;
     const double bandwidth = bandwidthFor(fromRate, toRate);
     const int newLength = resampledLength(length, fromRate, toRate);
@@ -168,8 +184,21 @@ SpeakerResponses speakerResponsesAt(double sampleRate)
     return responsesAtRate(sourceSetFor(sampleRate).view(), sampleRate);
 }
 
+bool isRenderable(const hrtf::SpeakerResponseSet& set)
+{
+    constexpr auto responses = static_cast<std::size_t>(2 * hrtf::speakerCount);
+    if (! (set.sampleRate >= 8000.0 && set.sampleRate <= 384000.0) || set.length <= 0 || set.length > longestHeadTaps
+        || set.taps == nullptr || set.delays == nullptr)
+        return false;
+    const double latest = longestHeadDelaySeconds * set.sampleRate;
+    return std::all_of(set.delays, set.delays + responses, [latest](float d) { return d >= 0.0f && d <= latest; })
+           && allFinite(set.taps, responses * static_cast<std::size_t>(set.length));
+}
+
 SpeakerResponses speakerResponsesOf(const hrtf::SpeakerResponseSet& set, double sampleRate)
 {
+    if (! isRenderable(set))
+        return speakerResponsesAt(sampleRate);
     return responsesAtRate(equaliseTimbre(set).view(), sampleRate);
 }
 
@@ -178,20 +207,21 @@ SpeakerResponses responsesAtRate(const hrtf::SpeakerResponseSet& set, double sam
     SpeakerResponses r;
     r.sampleRate = sampleRate;
     const bool measured = sameRate(set.sampleRate, sampleRate);
-    r.length = measured ? set.length : resampledLength(set.length, set.sampleRate, sampleRate);
+    r.length = measured ? roundUpTo(set.length, 4) : resampledLength(set.length, set.sampleRate, sampleRate);
 
     for (int speaker = 0; speaker < hrtf::speakerCount; ++speaker)
         for (int ear = 0; ear < 2; ++ear)
         {
             const int index = speaker * 2 + ear;
             const float* taps = set.taps + static_cast<std::size_t>(index) * static_cast<std::size_t>(set.length);
-            const double delay = set.delays[index];
+            const double delay = boundedDelay(set.delays[index], set.sampleRate);
             auto& filter = r.ears[static_cast<std::size_t>(speaker)][static_cast<std::size_t>(ear)];
             if (isSilent(taps, set.length))
                 continue; // the LFE: not filtered at all
             if (measured)
             {
                 filter.taps.assign(taps, taps + set.length);
+                filter.taps.resize(static_cast<std::size_t>(r.length), 0.0f); // the kernels take 4 taps at a time
                 filter.delay = static_cast<int>(std::lround(delay));
             }
             else

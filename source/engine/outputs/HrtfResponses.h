@@ -27,6 +27,23 @@ struct SpeakerResponses
     int longestDelay = 0;
 };
 
+// The latest any response of a head may start, past its earliest: the ears
+// of a head lie under a millisecond apart, and the responses of one field's
+// directions start within about 1.5 ms of each other (the ears' spread, a
+// field's 5 % in distance, the onset's estimate); beyond about 5 ms a click
+// arriving late at one ear is heard as an echo of its own, not as where it
+// came from.
+constexpr double longestHeadDelaySeconds = 0.005;
+// The longest response of a head the headphones take: twice what a head is
+// designed to (256 taps), so the cost of resampling and rendering it stays
+// bounded whatever set reaches them.
+constexpr int longestHeadTaps = 512;
+
+// Whether the headphones can render through a set: a rate a head can be
+// measured at (8 kHz to 384 kHz), 1 to longestHeadTaps taps, and finite
+// delays from 0 to longestHeadDelaySeconds at its rate.
+bool isRenderable(const hrtf::SpeakerResponseSet& set);
+
 // A compiled-in set's own responses at its rate (delays rounded to whole
 // samples); at any other rate, those of the set of the same rate family
 // (multiples of 11025 or of 8000 Hz, so 88.2 kHz comes from 44.1 kHz) or,
@@ -34,9 +51,12 @@ struct SpeakerResponses
 // (TimbreEqualiser.h) once per process.
 SpeakerResponses speakerResponsesAt(double sampleRate);
 // The responses of one given set (a head loaded by the user) at the rate,
-// its timbre equalised: its own at its rate, resampled at any other.
+// its timbre equalised: its own at its rate, resampled at any other. A set
+// that is not renderable gives the built-in head's responses instead.
 SpeakerResponses speakerResponsesOf(const hrtf::SpeakerResponseSet& set, double sampleRate);
-// A set's responses at the rate exactly as they are.
+// A set's responses at the rate exactly as they are, their length rounded up
+// to whole groups of 4 taps; a delay outside 0 to longestHeadDelaySeconds
+// is taken as the nearest bound (a NaN as 0).
 SpeakerResponses responsesAtRate(const hrtf::SpeakerResponseSet& set, double sampleRate);
 
 // One response moved to another rate by band-limited interpolation: the
