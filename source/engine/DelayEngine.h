@@ -64,11 +64,22 @@ public:
     // renders no headphones or while the last offer waits to be taken (see
     // headTaken; the renderer it replaced is deleted by the next call here).
     void setHead(const hrtf::SpeakerResponseSet* head) noexcept { headphones.setHead(head); }
-    bool offerHead(const hrtf::SpeakerResponseSet* head) { return headphones.offerHead(head); }
+    bool offerHead(const hrtf::SpeakerResponseSet* head)
+    {
+        if (layoutKind == stereo)
+            return headphones.offerHead(head);
+        headphones.setHead(head);
+        return false;
+    }
     // offerHead in two steps (HeadphoneOutput::buildHead, then this), so the
-    // renderer is designed with no lock of the caller's held.
-    double headRate() const noexcept { return headphones.headRate(); }
-    bool offerBuiltHead(HeadphoneOutput::BuiltHead& built) noexcept { return headphones.offerBuilt(built); }
+    // renderer is designed with no lock of the caller's held. Only a stereo
+    // track renders headphones: after another layout's prepare they still
+    // hold the rate of an earlier stereo one, of no use now.
+    double headRate() const noexcept { return layoutKind == stereo ? headphones.headRate() : 0.0; }
+    bool offerBuiltHead(HeadphoneOutput::BuiltHead& built) noexcept
+    {
+        return layoutKind == stereo && headphones.offerBuilt(built);
+    }
     bool headTaken() const noexcept { return headphones.headTaken(); }
     void collectRetiredHead() noexcept { headphones.collectRetired(); }
 

@@ -137,3 +137,54 @@ TEST(EngineHeadSwitch, WhileTheHeadphonesDoNotRenderTheHeadWaitsForThem)
     EXPECT_TRUE(switched.headTaken());
     EXPECT_EQ(a.data, b.data);
 }
+
+// Two offers that cross: the owner's side collected the renderer handed
+// back just before the audio thread took the last offer, and offers again.
+// The audio thread hands back one renderer at a time, so the new offer waits
+// until the one handed back is collected, rather than drop it.
+TEST(EngineHeadSwitch, AnOfferWaitsForTheRendererHandedBackBeforeIt)
+{
+    const auto swappedHead = builtInSetCopy(true, rate);
+    const auto swapped = swappedHead.view();
+    auto s = leftTapOnHeadphones();
+    s.headphones = false; // the head goes in at the next block
+    DelayEngine engine;
+    prepareWith(engine, rate, stereo, s);
+    AudioBuffer buffer(2, 1024);
+
+    auto first = HeadphoneOutput::buildHead(&swapped, engine.headRate());
+    ASSERT_TRUE(engine.offerBuiltHead(first));
+    processRange(engine, buffer, 0, 256, 256);
+    ASSERT_TRUE(engine.headTaken());
+
+    auto second = HeadphoneOutput::buildHead(nullptr, engine.headRate());
+    ASSERT_TRUE(engine.offerBuiltHead(second));
+    EXPECT_EQ(second.renderer, nullptr);
+    processRange(engine, buffer, 256, 512, 256);
+    EXPECT_FALSE(engine.headTaken()) << "taken now, it would drop the renderer handed back first";
+    engine.collectRetiredHead();
+    EXPECT_EQ(processCounting(engine, buffer, 512, 768), 0u);
+    EXPECT_TRUE(engine.headTaken());
+
+    // A renderer built for another rate is refused and stays with its
+    // builder.
+    auto otherRate = HeadphoneOutput::buildHead(&swapped, 48000.0);
+    EXPECT_FALSE(engine.offerBuiltHead(otherRate));
+    EXPECT_NE(otherRate.renderer, nullptr);
+}
+
+// Prepared for another layout after a stereo one, the engine renders no
+// headphones: nothing is built for the stereo rate it had, nor taken.
+TEST(EngineHeadSwitch, AfterAPrepareOffStereoNoRendererIsBuiltForTheOldRate)
+{
+    const auto swappedHead = builtInSetCopy(true, rate);
+    const auto swapped = swappedHead.view();
+    DelayEngine engine;
+    prepareWith(engine, rate, stereo, leftTapOnHeadphones());
+    prepareWith(engine, rate, surround51, leftTapOnHeadphones());
+    EXPECT_EQ(engine.headRate(), 0.0);
+    EXPECT_FALSE(engine.offerHead(&swapped));
+    EXPECT_TRUE(engine.headTaken()) << "no offer built for a stereo track";
+    auto built = HeadphoneOutput::buildHead(&swapped, rate);
+    EXPECT_FALSE(engine.offerBuiltHead(built));
+}
