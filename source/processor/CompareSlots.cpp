@@ -1,5 +1,7 @@
 #include "CompareSlots.h"
 
+#include <map>
+
 // A stored value that is not a number would reach the engine on recall;
 // such entries are dropped and the rest held to the normalised range.
 namespace
@@ -11,6 +13,15 @@ const juce::Identifier slotType { "SLOT" };
 const juce::Identifier activeProperty { "active" };
 const juce::Identifier indexProperty { "index" };
 const juce::Identifier validProperty { "valid" };
+
+// A "SLOT" with an index that is a whole number (held into 0..1 after).
+bool isSlot(const juce::ValueTree& child)
+{
+    if (! child.hasType(slotType))
+        return false;
+    const auto index = child.getProperty(indexProperty).toString().trim();
+    return index.isNotEmpty() && index.trimCharactersAtStart("-").containsOnly("0123456789");
+}
 } // namespace
 
 CompareSlots::CompareSlots(juce::StringArray excludedIds) : excluded(std::move(excludedIds)) {}
@@ -47,7 +58,7 @@ void CompareSlots::selectSlot(juce::AudioProcessorValueTreeState& tree, int inde
             valid[target] = true;
         }
         activeSlot = target;
-        recall = slots[target];
+        recall = recallOf(slots[target], tree);
     }
 
     for (const auto& entry : recall)
@@ -59,6 +70,26 @@ void CompareSlots::selectSlot(juce::AudioProcessorValueTreeState& tree, int inde
         parameter->setValueNotifyingHost(entry.value);
         parameter->endChangeGesture();
     }
+}
+
+// A slot stored before some parameter existed recalls it at its default,
+// not at whatever the other slot left it. Of two entries for one id the
+// later holds, as it would if each were written in turn.
+std::vector<CompareSlots::SlotEntry> CompareSlots::recallOf(const std::vector<SlotEntry>& slot,
+                                                            juce::AudioProcessorValueTreeState& tree) const
+{
+    std::map<juce::String, float> stored;
+    for (const auto& entry : slot)
+        stored[entry.id] = entry.value;
+    std::vector<SlotEntry> recall;
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            if (! excluded.contains(ranged->paramID))
+            {
+                const auto found = stored.find(ranged->paramID);
+                recall.push_back({ ranged->paramID, found != stored.end() ? found->second : ranged->getDefaultValue() });
+            }
+    return recall;
 }
 
 void CompareSlots::copyActiveToOther(juce::AudioProcessorValueTreeState& tree)
@@ -109,11 +140,21 @@ juce::ValueTree CompareSlots::captureAndSave(juce::AudioProcessorValueTreeState&
 void CompareSlots::loadAndCapture(const juce::ValueTree& ab, juce::AudioProcessorValueTreeState& tree)
 {
     std::lock_guard<std::mutex> lock(guard);
+    // Nothing of the project open before survives in a slot the state does
+    // not fill.
+    for (int s = 0; s < 2; ++s)
+    {
+        slots[s].clear();
+        valid[s] = false;
+    }
+    activeSlot = 0;
     if (ab.isValid())
     {
         activeSlot = clampSlot((int) ab.getProperty(activeProperty, 0));
         for (const auto& child : ab)
         {
+            if (! isSlot(child))
+                continue;
             const int s = clampSlot((int) child.getProperty(indexProperty, 0));
             valid[s] = (bool) child.getProperty(validProperty, false);
             slots[s].clear();
@@ -125,11 +166,6 @@ void CompareSlots::loadAndCapture(const juce::ValueTree& ab, juce::AudioProcesso
                         slots[s].push_back({ name.toString(), (float) juce::jlimit(0.0, 1.0, value) });
             }
         }
-    }
-    else
-    {
-        valid[0] = valid[1] = false;
-        activeSlot = 0;
     }
     captureActiveLocked(tree);
 }

@@ -25,6 +25,7 @@ public:
     explicit CompareSlots(juce::StringArray excludedIds);
 
     void captureActive(juce::AudioProcessorValueTreeState& tree);
+    // A parameter the recalled slot holds nothing for goes to its default.
     void selectSlot(juce::AudioProcessorValueTreeState& tree, int index);
     void copyActiveToOther(juce::AudioProcessorValueTreeState& tree);
 
@@ -36,14 +37,18 @@ public:
     // active slot first, so it holds exactly the values being saved.
     juce::ValueTree captureAndSave(juce::AudioProcessorValueTreeState& tree);
 
-    // Restores from a loaded "AB" tree, or (an invalid tree) marks both slots
-    // unfilled; then refills the active slot from the loaded parameters.
+    // Empties both slots, then restores them from a loaded "AB" tree (an
+    // invalid one leaves them unfilled, children other than a "SLOT" with a
+    // whole-number index are passed over); then refills the active slot from
+    // the loaded parameters.
     void loadAndCapture(const juce::ValueTree& ab, juce::AudioProcessorValueTreeState& tree);
 
     static constexpr float recallTolerance = 1.0e-6f;
 
 private:
     void captureActiveLocked(juce::AudioProcessorValueTreeState& tree);
+    // Every parameter a slot sets on recall, with its value.
+    std::vector<SlotEntry> recallOf(const std::vector<SlotEntry>& slot, juce::AudioProcessorValueTreeState& tree) const;
 
     const juce::StringArray excluded;
     mutable std::mutex guard;

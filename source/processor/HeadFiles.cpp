@@ -4,9 +4,8 @@
 
 void ZellwinOrvaneTavrineProcessor::loadHeadFile(const juce::File& file)
 {
-    loadingHead = true;
-    // The last file asked for wins, whichever read finishes first.
-    const int request = ++headRequests;
+    // The last head asked for wins, whichever read finishes first.
+    const int request = askForHead(true);
     // The file is read on a thread of its own: the host's threads never wait
     // for it. What it gives is put to use on the message thread, unless the
     // plug-in is gone by then.
@@ -16,21 +15,24 @@ void ZellwinOrvaneTavrineProcessor::loadHeadFile(const juce::File& file)
         auto found = readHeadFile(file, *message);
         juce::MessageManager::callAsync([alive, found, message, request] {
             if (const auto self = alive.lock())
-                if (request == (*self)->headRequests.load())
-                    (*self)->finishHeadLoad(found, *message);
+                (*self)->finishHeadLoad(request, found, *message);
         });
     });
 }
 
-void ZellwinOrvaneTavrineProcessor::finishHeadLoad(std::shared_ptr<const LoadedHead> found, const juce::String& message)
+void ZellwinOrvaneTavrineProcessor::finishHeadLoad(int request, std::shared_ptr<const LoadedHead> found,
+                                                   const juce::String& message)
 {
-    // A refused file changes nothing: the head in use stays.
     if (found != nullptr)
-        useHead(std::move(found));
     {
-        const juce::ScopedLock lock(headLock);
-        headMessage = message;
+        takeHead(request, std::move(found));
+        return;
     }
+    // A refused file changes nothing but the reason: the head in use stays.
+    const juce::ScopedLock lock(headLock);
+    if (request != headRequests.load())
+        return;
+    headMessage = message;
     loadingHead = false;
 }
 

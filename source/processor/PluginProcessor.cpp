@@ -44,13 +44,18 @@ const juce::String ZellwinOrvaneTavrineProcessor::getName() const { return "Zell
 void ZellwinOrvaneTavrineProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const int layoutKind = currentLayoutKind();
+    orvane::HeadphoneOutput::BuiltHead unused; // freed once the lock is let go
     {
-        // The head is read while the engine prepares its headphones.
+        // The head is read while the engine prepares its headphones, which
+        // then render it: nothing built before is of use.
         const juce::ScopedLock lock(headLock);
         engine.setHead(head != nullptr ? &headView : nullptr);
         engine.prepare(sampleRate, juce::jmax(maximumExpectedSamplesPerBlock, minimumEngineBlock),
                        (orvane::LayoutKind) layoutKind);
+        layoutIsStereo = layoutKind == orvane::stereo;
         headWaiting = false;
+        ++headGeneration;
+        unused = std::move(builtHead);
     }
     settingsSnapshot.forgetValues();
     engine.setSettings(makeEngineSettings());
@@ -203,31 +208,4 @@ void ZellwinOrvaneTavrineProcessor::followHostTransport() noexcept
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new ZellwinOrvaneTavrineProcessor();
-}
-
-
-void ZellwinOrvaneTavrineProcessor::useHead(std::shared_ptr<const LoadedHead> newHead)
-{
-    const juce::ScopedLock lock(headLock);
-    head = newHead != nullptr && headstate::isUsable(*newHead) ? std::move(newHead) : nullptr;
-    headView = head != nullptr ? head->view() : orvane::hrtf::SpeakerResponseSet {};
-    const auto* set = head != nullptr ? &headView : nullptr;
-    // Not offered while an earlier offer waits: the timer offers it then.
-    headWaiting = ! engine.offerHead(set) && ! engine.headTaken();
-}
-
-std::shared_ptr<const LoadedHead> ZellwinOrvaneTavrineProcessor::currentHead() const
-{
-    const juce::ScopedLock lock(headLock);
-    return head;
-}
-
-void ZellwinOrvaneTavrineProcessor::followHeadSwitch()
-{
-    const juce::ScopedTryLock lock(headLock);
-    if (! lock.isLocked())
-        return;
-    engine.collectRetiredHead();
-    if (headWaiting && engine.headTaken())
-        headWaiting = ! engine.offerHead(head != nullptr ? &headView : nullptr) && ! engine.headTaken();
 }

@@ -75,7 +75,9 @@ public:
 
     // The head headphones render through: a loaded one, or null for the
     // built-in head. Off the audio thread; a playing engine switches to it by
-    // the fade the Output switch uses. Saved with the state.
+    // the fade the Output switch uses. Saved with the state. Each call, each
+    // file asked for and each state loaded is a request for a head: of
+    // requests that cross, the last one asked for takes effect.
     void useHead(std::shared_ptr<const LoadedHead> newHead);
     std::shared_ptr<const LoadedHead> currentHead() const;
     // Reads a head from a SOFA file on a thread of its own; once read (on the
@@ -83,6 +85,12 @@ public:
     // use stays, with the reason in headStatus ("" after a file was taken).
     void loadHeadFile(const juce::File& file);
     bool isLoadingHead() const noexcept { return loadingHead.load(); }
+    // Whether the calling thread could take the head's lock now.
+    bool headLockIsFreeForTest()
+    {
+        const juce::ScopedTryLock lock(headLock);
+        return lock.isLocked();
+    }
     juce::String headStatus() const;
 
     bool isUiExpanded() const noexcept { return uiExpanded.load(); }
@@ -122,10 +130,24 @@ private:
     void readWatchers();
 
     void publishDisplayWhileIdle();
-    // From the timer: offers the head again while the engine still holds an
-    // earlier offer, and deletes the renderer a switch left behind.
+    void processorLayoutsChanged() override;
+
+    // The head hand-over (HeadHandOver.cpp). takeHead puts the head of
+    // `request` in use, unless a later request came since, and offers it to
+    // the engine. A renderer is built only for a prepared stereo track, at
+    // its rate, and with no lock held: prepare never waits for one.
+    int askForHead(bool fromFile);
+    void takeHead(int request, std::shared_ptr<const LoadedHead> newHead);
+    void offerWaitingHead();
+    // Under headLock: quick, the renderer is built already.
+    void handOverBuiltHead();
+    // The rate a renderer is built for now, 0 when none is of use (under
+    // headLock).
+    double headRenderingRate() const;
+    // From the timer: hands over a renderer that waited for the engine to
+    // take an earlier one, and deletes the renderer a switch left behind.
     void followHeadSwitch();
-    void finishHeadLoad(std::shared_ptr<const LoadedHead> found, const juce::String& message);
+    void finishHeadLoad(int request, std::shared_ptr<const LoadedHead> found, const juce::String& message);
 
     // Blocks published so far, and what the timer last saw of them: a host may
     // keep the plug-in suspended (no blocks) while the user edits.
@@ -145,12 +167,23 @@ private:
 
     std::atomic<bool> uiExpanded { false };
 
-    // The head, as the message thread and prepare see it (never the audio
-    // thread: the engine copies what it renders).
+    // The head, as the message thread, the host's state calls and prepare
+    // see it (never the audio thread: the engine copies what it renders).
+    // Held only for moments: nothing is built or read under it.
     mutable juce::CriticalSection headLock;
     std::shared_ptr<const LoadedHead> head;
+    // What the engine reads the head through, at every prepare.
     orvane::hrtf::SpeakerResponseSet headView {};
+    // The head in use has still to reach the prepared engine by an offer,
+    // and the renderer built for it, while it waits for the engine to take
+    // an earlier one.
     bool headWaiting = false;
+    orvane::HeadphoneOutput::BuiltHead builtHead;
+    // Moves on with every head taken, every prepare and every change of
+    // layout: a renderer built before it moved is of no use.
+    unsigned headGeneration = 0;
+    // The host's layout, as its own call last set it, is stereo.
+    bool layoutIsStereo = true;
     juce::String headMessage;
     std::atomic<bool> loadingHead { false };
     std::atomic<int> headRequests { 0 };

@@ -3,6 +3,9 @@
 // the framework's binary form ("VC2!", length, text, zero byte).
 #include "PluginProcessor.h"
 
+#include <set>
+#include <vector>
+
 namespace
 {
 const juce::Identifier abType { "AB" };
@@ -45,6 +48,24 @@ bool holdsValidText(const void* data, int sizeInBytes)
     const auto length = juce::jmin(declared, sizeInBytes - 8);
     return isStrictUtf8(static_cast<const unsigned char*>(data) + 8, length);
 }
+
+// The parameters a state says nothing of (saved before they existed): the
+// tree would leave them as they are, so a project opened in a running
+// instance would take whatever that instance had.
+std::vector<juce::RangedAudioParameter*> parametersMissingFrom(const juce::ValueTree& state,
+                                                               const juce::Array<juce::AudioProcessorParameter*>& all)
+{
+    static const juce::Identifier idProperty { "id" };
+    std::set<juce::String> present;
+    for (const auto& child : state)
+        present.insert(child.getProperty(idProperty).toString());
+    std::vector<juce::RangedAudioParameter*> missing;
+    for (auto* parameter : all)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+            if (present.count(ranged->paramID) == 0)
+                missing.push_back(ranged);
+    return missing;
+}
 } // namespace
 
 void ZellwinOrvaneTavrineProcessor::getStateInformation(juce::MemoryBlock& destData)
@@ -81,17 +102,25 @@ void ZellwinOrvaneTavrineProcessor::setStateInformation(const void* data, int si
     setUiExpanded((bool) loaded.getProperty(uiExpandedProperty, false));
     loaded.removeChild(loaded.getChildWithName(abType), nullptr);
     // A state without a head (or saved before heads could be loaded) opens
-    // on the built-in one.
+    // on the built-in one; a file still being read for the head before is
+    // not put to use over it.
     const auto savedHead = loaded.getChildWithName(headstate::headType).createCopy();
     loaded.removeChild(loaded.getChildWithName(headstate::headType), nullptr);
+    const int headRequest = askForHead(false);
+    const auto missing = parametersMissingFrom(loaded, getParameters());
 
-    const juce::ScopedLock lock(watcherLock);
-    catchUpTreeValues();
-    parameters.replaceState(loaded);
-    compareSlots.loadAndCapture(slots, parameters);
+    {
+        const juce::ScopedLock lock(watcherLock);
+        catchUpTreeValues();
+        parameters.replaceState(loaded);
+        // As a fresh instance has them, through the same call.
+        for (auto* parameter : missing)
+            parameter->setValueNotifyingHost(parameter->getDefaultValue());
+        compareSlots.loadAndCapture(slots, parameters);
 
-    // Re-arm the watchers with what was loaded: a project reopening on a
-    // preset's name must not have that preset applied over its own values.
-    readWatchers();
-    useHead(headstate::fromTree(savedHead));
+        // Re-arm the watchers with what was loaded: a project reopening on a
+        // preset's name must not have that preset applied over its own values.
+        readWatchers();
+    }
+    takeHead(headRequest, headstate::fromTree(savedHead));
 }

@@ -17,6 +17,51 @@ juce::MemoryBlock componentState(juce::AudioPluginInstance& plugin)
             component.fromBase64Encoding(element->getAllSubText());
     return component;
 }
+
+// A project's state with `component` for the plug-in's own block, in the
+// host's form that `plugin` gives.
+juce::MemoryBlock withComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& component)
+{
+    juce::MemoryBlock hostForm;
+    plugin.getStateInformation(hostForm);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(hostForm.getData(), (int) hostForm.getSize());
+    juce::MemoryBlock edited;
+    if (auto* element = xml != nullptr ? xml->getChildByName("IComponent") : nullptr)
+    {
+        element->deleteAllTextElements();
+        element->addTextElement(component.toBase64Encoding());
+        xml->deleteAllChildElementsWithTagName("IEditController");
+        juce::AudioProcessor::copyXmlToBinary(*xml, edited);
+    }
+    return edited;
+}
+
+// The plug-in's block as a version before the parameter `id` existed saved
+// it: no PARAM for it, nothing of it in either compare slot. What the
+// framework writes after the text is kept.
+juce::MemoryBlock withoutParameter(const juce::MemoryBlock& component, const juce::String& id)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) component.getSize());
+    if (xml == nullptr)
+        return {};
+    for (auto* param = xml->getChildByName("PARAM"); param != nullptr;)
+    {
+        auto* next = param->getNextElementWithTagName("PARAM");
+        if (param->getStringAttribute("id") == id)
+            xml->removeChildElement(param, true);
+        param = next;
+    }
+    if (auto* ab = xml->getChildByName("AB"))
+        for (auto* slot : ab->getChildIterator())
+            slot->removeAttribute(id);
+
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
+    const auto textEnd = 9 + (std::size_t) juce::ByteOrder::littleEndianInt((const char*) component.getData() + 4);
+    if (textEnd < component.getSize())
+        edited.append((const char*) component.getData() + textEnd, component.getSize() - textEnd);
+    return edited;
+}
 } // namespace
 
 TEST_F(HostedPlugin, SavedStateReloadsIntoAFreshInstance)
@@ -51,4 +96,74 @@ TEST_F(HostedPlugin, SavedStateReloadsIntoAFreshInstance)
         EXPECT_FLOAT_EQ(b[i]->getValue(), a[i]->getValue()) << a[i]->getName(64);
 
     EXPECT_EQ(componentState(*fresh), block) << "slots, flags, entries and editor size come back unchanged";
+}
+
+// A project saved before a parameter existed, opened in an instance where
+// that parameter was set otherwise: the parameter opens at its default, and
+// the instance renders exactly as a fresh one given the same project.
+TEST_F(HostedPlugin, AParameterAStateLacksOpensAtItsDefaultWhateverTheInstanceHad)
+{
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        const char* setOtherwise;
+    };
+    const Case cases[] {
+        { "Dry / Wet", "dryWet", "90" },   // a float
+        { "Mode", "mode", "PARTICLES" },   // a choice
+        { "Kill Wet", "kill", "On" },      // a switch
+    };
+    setByText(parameter("CH3 Time"), "1234.5");
+    setByText(parameter("Tap2 Azimuth"), "-60");
+    const auto saved = componentState(*plugin);
+    const auto input = impulse(2, 48000, 0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto project = withComponentState(*plugin, withoutParameter(saved, c.id));
+        ASSERT_GT(project.getSize(), 0u);
+        auto open = [&](bool setOtherwise) {
+            juce::String error;
+            auto instance = orvane::host::loadBundle(bundle(), 48000.0, 512, error);
+            EXPECT_NE(instance, nullptr) << error;
+            if (instance == nullptr)
+                return instance;
+            // Running: the host hands a parameter's change over with the
+            // next block.
+            instance->prepareToPlay(48000.0, 512);
+            if (setOtherwise)
+                setByText(*instance->getParameters()[parameterIndex(c.name)], c.setOtherwise);
+            render(*instance, juce::AudioBuffer<float>(2, 512), 512);
+            instance->setStateInformation(project.getData(), (int) project.getSize());
+            // Started again, as on opening a project: a running instance
+            // would otherwise glide from its old mix to the project's.
+            instance->releaseResources();
+            instance->prepareToPlay(48000.0, 512);
+            return instance;
+        };
+        auto running = open(true);
+        auto fresh = open(false);
+        ASSERT_TRUE(running != nullptr && fresh != nullptr);
+
+        const int index = parameterIndex(c.name);
+        auto& p = *running->getParameters()[index];
+        EXPECT_EQ(p.getValue(), p.getDefaultValue()) << p.getText(p.getValue(), 64);
+        const int ch3 = parameterIndex("CH3 Time");
+        EXPECT_EQ(running->getParameters()[ch3]->getValue(), plugin->getParameters()[ch3]->getValue())
+            << "the rest of the project's settings";
+        for (int i = 0; i < running->getParameters().size(); ++i)
+            EXPECT_EQ(running->getParameters()[i]->getValue(), fresh->getParameters()[i]->getValue())
+                << running->getParameters()[i]->getName(64);
+
+        const auto heard = render(*running, input, 512);
+        const auto expected = render(*fresh, input, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE(std::equal(heard.getReadPointer(ch), heard.getReadPointer(ch) + heard.getNumSamples(),
+                                   expected.getReadPointer(ch)))
+                << "channel " << ch;
+        running->releaseResources();
+        fresh->releaseResources();
+    }
 }

@@ -206,3 +206,113 @@ TEST_F(CompareSlotsTest, AbsurdParameterValuesAreHeldToTheirRanges)
     const auto count = processor.makeEngineSettings().particleCount;
     EXPECT_TRUE(count >= 1 && count <= 100);
 }
+
+namespace
+{
+// `block` as a version before the parameter `id` existed saved it: no PARAM
+// for it, nothing of it in either slot.
+juce::MemoryBlock withoutParameter(const juce::MemoryBlock& block, const juce::String& id)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+    for (auto* param = xml->getChildByName("PARAM"); param != nullptr;)
+    {
+        auto* next = param->getNextElementWithTagName("PARAM");
+        if (param->getStringAttribute("id") == id)
+            xml->removeChildElement(param, true);
+        param = next;
+    }
+    if (auto* ab = xml->getChildByName("AB"))
+        for (auto* slot : ab->getChildIterator())
+            slot->removeAttribute(id);
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
+    return edited;
+}
+} // namespace
+
+// Raw values too: a whole number that came back as 31.999998 would be
+// truncated to 31 particles.
+TEST_F(CompareSlotsTest, AParameterAStateLacksOpensExactlyAsAFreshInstanceHasIt)
+{
+    ZellwinOrvaneTavrineProcessor fresh;
+    juce::MemoryBlock project;
+    fresh.getStateInformation(project);
+    const std::pair<const char*, float> setOtherwise[] {
+        { "dryWet", 90.0f }, { "mode", 1.0f }, { "kill", 1.0f }, { "particleCount", 77.0f }, { "ch3Time", 1234.5f },
+        { "tap2Azimuth", -60.0f }, { "particleGainDiv", 3.3f },
+    };
+    for (const auto& [id, value] : setOtherwise)
+    {
+        setPlain(id, value);
+        const auto old = withoutParameter(project, id);
+        processor.setStateInformation(old.getData(), (int) old.getSize());
+        EXPECT_EQ(plain(id), fresh.parameterValue(id)) << id;
+        EXPECT_EQ(param(id).getValue(), fresh.parameters.getParameter(id)->getValue()) << id;
+    }
+    EXPECT_EQ(processor.makeEngineSettings().particleCount, 32);
+}
+
+// Whatever the "AB" element of a project holds, nothing of the project open
+// before survives in a slot: B, unfilled, copies A when pressed.
+TEST_F(CompareSlotsTest, ASlotTheStateDoesNotFillHoldsNothingOfTheProjectBefore)
+{
+    // The project: dry/wet 50 in A, and a B of its own (dry/wet 10) that
+    // each case takes away or damages.
+    setPlain("dryWet", 10.0f);
+    processor.compareSlots.copyActiveToOther(processor.parameters);
+    setPlain("dryWet", 50.0f);
+    const auto project = save();
+
+    const std::function<void(juce::XmlElement&)> variants[] {
+        [](juce::XmlElement& ab) { ab.removeChildElement(ab.getChildElement(1), true); },              // A only
+        [](juce::XmlElement& ab) { ab.getChildElement(1)->setAttribute("index", 0); },                 // two As
+        [](juce::XmlElement& ab) { ab.deleteAllChildElements(); },                                     // none
+        [](juce::XmlElement& ab) { ab.getChildElement(1)->setTagName("SLOTS"); },                      // not a SLOT
+        [](juce::XmlElement& ab) { ab.getChildElement(1)->setAttribute("index", "one"); },             // no index
+        [](juce::XmlElement& ab) { ab.getChildElement(1)->removeAttribute("index"); },
+    };
+    for (std::size_t v = 0; v < std::size(variants); ++v)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary(project.getData(), (int) project.getSize());
+        variants[v](*xml->getChildByName("AB"));
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(*xml, block);
+
+        // The instance had another project open, with dry/wet 80 in B.
+        ZellwinOrvaneTavrineProcessor running;
+        auto& slots = running.compareSlots;
+        running.setParameterPlain("dryWet", 80.0f);
+        slots.copyActiveToOther(running.parameters);
+        running.setStateInformation(block.getData(), (int) block.getSize());
+
+        EXPECT_FALSE(slots.isValid(1)) << "variant " << v;
+        slots.selectSlot(running.parameters, 1);
+        EXPECT_EQ(running.parameterValue("dryWet"), 50.0f) << "variant " << v;
+    }
+}
+
+// A slot saved before a parameter existed recalls it at its default, not at
+// what the other slot left it.
+TEST_F(CompareSlotsTest, ASlotWithoutAParameterRecallsItsDefault)
+{
+    auto& slots = processor.compareSlots;
+    setPlain("dryWet", 60.0f);
+    setPlain("mode", 1.0f);
+    slots.copyActiveToOther(processor.parameters);
+    const auto saved = save();
+    auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), (int) saved.getSize());
+    auto* b = xml->getChildByName("AB")->getChildElement(1);
+    b->removeAttribute("dryWet");
+    b->removeAttribute("mode");
+    b->setAttribute("ch3Time", param("ch3Time").convertTo0to1(900.0f));
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*xml, block);
+    processor.setStateInformation(block.getData(), (int) block.getSize());
+
+    slots.selectSlot(processor.parameters, 1);
+    EXPECT_EQ(plain("dryWet"), 35.0f);
+    EXPECT_EQ(plain("mode"), 0.0f);
+    EXPECT_NEAR(plain("ch3Time"), 900.0f, 0.05f) << "what the slot holds";
+    slots.selectSlot(processor.parameters, 0);
+    EXPECT_EQ(plain("dryWet"), 60.0f) << "A as it was";
+}
