@@ -16,6 +16,7 @@
 
 #include "PluginProcessor.h"
 
+#include "../support/BuiltInHeadCopy.h"
 #include "../support/TestTransport.h"
 
 #include <juce_events/juce_events.h>
@@ -97,6 +98,9 @@ private:
         {
             case 5: processor.applyFactoryPreset(random.nextInt(10)); break;
             case 11: processor.compareSlots.selectSlot(processor.parameters, random.nextInt(2)); break;
+            // A head of the listener's own and back: the next blocks take the
+            // renderer built for it and hand the old one back.
+            case 13: processor.useHead((block / 37) % 2 == 0 ? ownHead : nullptr); break;
             case 17: processor.compareSlots.copyActiveToOther(processor.parameters); break;
             case 23: processor.getStateInformation(saved); break;
             case 29:
@@ -130,6 +134,7 @@ private:
     juce::MemoryBlock saved;
     juce::Random random { 7 };
     TestTransport transport;
+    const std::shared_ptr<const LoadedHead> ownHead = orvane::testing::builtInHeadCopy("Swapped KEMAR", true, 44100.0);
 };
 } // namespace
 
