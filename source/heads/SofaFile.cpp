@@ -5,10 +5,12 @@
 #include <mysofa.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace orvane::heads
 {
@@ -84,33 +86,152 @@ bool holds(const MYSOFA_ARRAY& array, std::size_t count)
     return array.values != nullptr && array.elements == count;
 }
 
-// Degrees, negative to the left, and metres, from the file's source
-// positions: spherical (azimuth anticlockwise, to the left) or cartesian
-// (x ahead, y to the left, z up).
+// What a position's coordinates are in: the factors turning its two angles
+// (spherical) into degrees.
+struct AngleUnits
+{
+    double azimuth = 1.0, elevation = 1.0;
+};
+
+std::vector<std::string> unitNames(const std::string& units)
+{
+    std::vector<std::string> names(1);
+    for (char c : units)
+    {
+        if (c == ',' || c == ' ' || c == '\t')
+        {
+            if (! names.back().empty())
+                names.emplace_back();
+        }
+        else
+            names.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (names.back().empty())
+        names.pop_back();
+    return names;
+}
+
+// Degrees per unit of angle, or 0 for a unit that is none of these.
+double degreesPer(const std::string& unit)
+{
+    if (unit == "degree" || unit == "degrees")
+        return 1.0;
+    if (unit == "radian" || unit == "radians")
+        return 180.0 / std::acos(-1.0);
+    return 0.0;
+}
+
+bool isMetres(const std::string& unit)
+{
+    return unit == "metre" || unit == "metres" || unit == "meter" || unit == "meters";
+}
+
+// "" when the positions' Units are ones the reader takes (spherical: an
+// angle unit for each angle and metres for the distance; cartesian: metres,
+// once or for each coordinate), with the angles' factors in `angles`;
+// otherwise the refusal, naming the unit. `what` is what the positions are.
+std::string unitsFault(const MYSOFA_ARRAY& positions, bool cartesian, const std::string& name, const std::string& what,
+                       AngleUnits& angles)
+{
+    const auto given = attribute(positions.attributes, "Units");
+    const auto units = unitNames(given);
+    if (units.empty())
+        return name + " does not say in what units its " + what + " are given.";
+    const auto as = " are given in \"" + given + "\": ";
+    if (cartesian)
+    {
+        if (units.size() != 1 && units.size() != 3)
+            return name + "'s " + what + as + "a unit for each of three coordinates, or one for all, is needed.";
+        for (const auto& unit : units)
+            if (! isMetres(unit))
+                return name + "'s " + what + as + "they can be read in metres, not in " + unit + ".";
+        return {};
+    }
+    if (units.size() != 3)
+        return name + "'s " + what + as + "a unit for each of three coordinates is needed.";
+    for (int i = 0; i < 2; ++i)
+        if (degreesPer(units[static_cast<std::size_t>(i)]) == 0.0)
+            return name + "'s " + what + as + "their angles can be read in degrees or radians, not in "
+                   + units[static_cast<std::size_t>(i)] + ".";
+    if (! isMetres(units[2]))
+        return name + "'s " + what + as + "their distances can be read in metres, not in " + units[2] + ".";
+    angles = { degreesPer(units[0]), degreesPer(units[1]) };
+    return {};
+}
+
+// Degrees, negative to the left, and metres, from a position of the file:
+// spherical (azimuth anticlockwise, to the left) or cartesian (x ahead, y to
+// the left, z up).
 struct Position
 {
     MeasuredDirection direction;
     double distance = 0.0;
 };
 
-Position positionOf(const float* p, bool cartesian)
+Position positionOf(double a, double b, double c, bool cartesian, const AngleUnits& units)
 {
     if (! cartesian)
-        return { { -static_cast<double>(p[0]), static_cast<double>(p[1]) }, static_cast<double>(p[2]) };
-    const double x = p[0], y = p[1], z = p[2];
+        return { { -a * units.azimuth, b * units.elevation }, c };
     const double toDegrees = 180.0 / std::acos(-1.0);
-    const double horizontal = std::hypot(x, y);
-    return { { -std::atan2(y, x) * toDegrees, std::atan2(z, horizontal) * toDegrees }, std::hypot(horizontal, z) };
+    const double horizontal = std::hypot(a, b);
+    return { { -std::atan2(b, a) * toDegrees, std::atan2(c, horizontal) * toDegrees }, std::hypot(horizontal, c) };
 }
 
-// Whether receiver 0 is the right ear: AES69 puts the left first, but the
-// receivers' positions say which is which.
-bool receiversSwapped(const MYSOFA_HRTF& h)
+// How far to the left a position lies, in its own units: the sign tells the
+// side, the size which of two on one side is farther out.
+double leftwardOf(const Position& p)
 {
-    if (h.ReceiverPosition.values == nullptr || h.ReceiverPosition.elements < 6
-        || attribute(h.ReceiverPosition.attributes, "Type") != "cartesian")
-        return false;
-    return h.ReceiverPosition.values[1] < h.ReceiverPosition.values[4];
+    const double toRadians = std::acos(-1.0) / 180.0;
+    return -std::sin(p.direction.azimuth * toRadians) * std::cos(p.direction.elevation * toRadians) * p.distance;
+}
+
+// Which receiver is the left ear, read from the receivers' positions
+// (AES69's ReceiverPosition: cartesian or spherical, given once for the file
+// or for each measurement), measurement by measurement: the one lying
+// farther to the left. A file whose positions do not tell its ears apart is
+// refused rather than taken in the order AES69 expects, as it may not be.
+struct EarOrder
+{
+    std::string fault;
+    std::vector<bool> swapped; // one for the file, or one per measurement
+};
+
+EarOrder earOrderOf(const MYSOFA_HRTF& h, const std::string& name)
+{
+    const auto& p = h.ReceiverPosition;
+    const std::size_t m = h.M;
+    if (p.values == nullptr || p.elements == 0)
+        return { name + " does not say where its ears are: it has no receiver positions.", {} };
+    const auto type = attribute(p.attributes, "Type");
+    if (type != "cartesian" && type != "spherical")
+        return { name + " gives its ears' positions in coordinates that are neither spherical nor cartesian.", {} };
+    if (p.elements != 6 && p.elements != 6 * m)
+        return { name + " is damaged: its ears' positions do not match its measurements.", {} };
+    AngleUnits units;
+    if (auto fault = unitsFault(p, type == "cartesian", name, "ears' positions", units); ! fault.empty())
+        return { fault, {} };
+
+    // [receiver][coordinate][measurement], the last of size 1 when given once.
+    const std::size_t count = p.elements / 6;
+    EarOrder order;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        double leftward[2];
+        for (std::size_t r = 0; r < 2; ++r)
+        {
+            const auto at = [&](std::size_t c) { return static_cast<double>(p.values[(r * 3 + c) * count + i]); };
+            leftward[r] = leftwardOf(positionOf(at(0), at(1), at(2), type == "cartesian", units));
+        }
+        const std::string which = count == 1 ? "" : " in measurement " + std::to_string(i + 1);
+        if (! std::isfinite(leftward[0]) || ! std::isfinite(leftward[1]))
+            return { name + " is damaged: its ears' positions are not numbers" + which + ".", {} };
+        if (leftward[0] == leftward[1])
+            return { name + "'s ears lie as far to the left as each other" + which
+                         + ": their positions do not say which ear is which.",
+                     {} };
+        order.swapped.push_back(leftward[1] > leftward[0]);
+    }
+    return order;
 }
 
 SofaRead measurementsOf(const MYSOFA_HRTF& h, const std::string& name)
@@ -135,18 +256,24 @@ SofaRead measurementsOf(const MYSOFA_HRTF& h, const std::string& name)
         return refused(name + " is damaged: its measurements and their directions do not match in number.");
     if (positionType != "spherical" && positionType != "cartesian")
         return refused(name + " gives its directions in coordinates that are neither spherical nor cartesian.");
+    AngleUnits units;
+    if (auto fault = unitsFault(h.SourcePosition, positionType == "cartesian", name, "directions", units); ! fault.empty())
+        return refused(fault);
     if (! holds(h.DataDelay, 2) && ! holds(h.DataDelay, m * 2))
         return refused(name + " is damaged: its delays do not match its measurements.");
+    const auto ears = earOrderOf(h, name);
+    if (! ears.fault.empty())
+        return refused(ears.fault);
 
     std::vector<Position> positions;
     double farthest = 0.0;
     for (std::size_t i = 0; i < m; ++i)
     {
-        positions.push_back(positionOf(h.SourcePosition.values + 3 * i, positionType == "cartesian"));
+        const float* p = h.SourcePosition.values + 3 * i;
+        positions.push_back(positionOf(p[0], p[1], p[2], positionType == "cartesian", units));
         if (std::isfinite(positions.back().distance))
             farthest = std::max(farthest, positions.back().distance);
     }
-    const bool swapped = receiversSwapped(h);
     for (std::size_t i = 0; i < m; ++i)
     {
         // Within 5 %: one field measured at one distance, give or take how
@@ -157,6 +284,7 @@ SofaRead measurementsOf(const MYSOFA_HRTF& h, const std::string& name)
         head.directions.push_back(positions[i].direction);
         for (std::size_t ear = 0; ear < 2; ++ear)
         {
+            const bool swapped = ears.swapped[ears.swapped.size() == 1 ? 0 : i];
             const std::size_t receiver = swapped ? 1 - ear : ear;
             const float* ir = h.DataIR.values + (i * 2 + receiver) * n;
             head.responses.insert(head.responses.end(), ir, ir + n);

@@ -89,6 +89,27 @@ const DamagedSet damagedSets[] {
                                    h.responses.begin() + (d * 2 + 1) * h.length);
       },
       "the ear on the other side." },
+    // Delays no head has (5 ms is 240 samples at 48 kHz): each on its own,
+    // and both ears of one measurement together, which the check of the
+    // ears' order does not see.
+    { "NegativeDelay", [](MeasuredHead& h) { h.delays[5] = -5.0f; },
+      "has a negative delay (-5 samples) in the right ear of measurement 3." },
+    { "LateDelay", [](MeasuredHead& h) { h.delays[4] = 1e7f; },
+      "has a delay of 1e+07 samples (2.08e+05 ms) in the left ear of measurement 3; a head's are at most 5 ms (240 "
+      "samples)." },
+    { "BeyondWhatAnIntHolds", [](MeasuredHead& h) { h.delays[4] = 3e9f; }, "a delay of 3e+09 samples" },
+    { "BothEarsLate", [](MeasuredHead& h) { h.delays[8] = h.delays[9] = 241.0f; },
+      "a delay of 241 samples (5.02 ms) in the left ear of measurement 5" },
+    // Each delay within bounds, but the directions around straight ahead
+    // start late at both ears: the front speakers' responses would come
+    // after the others' by more than a head's do.
+    { "FrontStartsLate",
+      [](MeasuredHead& h) {
+          for (int d = 0; d < h.directionCount(); ++d)
+              if (std::abs(h.directions[(std::size_t) d].azimuth) <= 45.0)
+                  h.delays[(std::size_t) d * 2] = h.delays[(std::size_t) d * 2 + 1] = 240.0f;
+      },
+      "does not hear like a head: its responses start up to 5." },
     // The same clicks at four times the rate: a head a quarter the size.
     { "HeadTooSmall", [](MeasuredHead& h) { h.sampleRate = 4.0 * syntheticRate; },
       "reaches the far ear 0.16 ms after the near one, where a head's ears are 0.3 to 1 ms apart" },
