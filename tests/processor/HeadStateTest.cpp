@@ -17,6 +17,24 @@ std::shared_ptr<LoadedHead> swappedHead()
     return orvane::testing::builtInHeadCopy("Swapped KEMAR", true, 44100.0);
 }
 
+// The swapped head's delays with `late` samples added to every other ear's,
+// as a state edited by hand would hold them.
+juce::String delaysWith(float late)
+{
+    auto head = swappedHead();
+    for (std::size_t i = 1; i < head->delays.size(); i += 2)
+        head->delays[i] += late;
+    return headstate::toTree(*head).getProperty("delays").toString();
+}
+
+// Responses of `length` taps each, all of them there.
+juce::String tapsOfLength(int length)
+{
+    auto head = swappedHead();
+    head->taps.resize(head->delays.size() * (std::size_t) length, 0.001f);
+    return headstate::toTree(*head).getProperty("taps").toString();
+}
+
 // The energy of each ear of a steady 3.5 kHz tone echoed by one tap on the
 // left, through headphones.
 struct Ears
@@ -99,6 +117,26 @@ TEST_F(HeadStateTest, StatesWithoutAHeadOrWithADamagedOneOpenOnTheBuiltInHead)
         [](juce::XmlElement& h) { h.setAttribute("taps", "%%%not base64%%%"); },          // unreadable
         [](juce::XmlElement& h) { h.setAttribute("rate", 1.0); },                         // absurd rate
         [](juce::XmlElement& h) { h.setAttribute("delays", "AADAfw=="); },                // one NaN
+        // Delays no head has: past what an int holds, gigabytes and seconds
+        // of history, and early.
+        [](juce::XmlElement& h) { h.setAttribute("delays", delaysWith(3e9f)); },
+        [](juce::XmlElement& h) { h.setAttribute("delays", delaysWith(1e9f)); },
+        [](juce::XmlElement& h) { h.setAttribute("delays", delaysWith(1e7f)); },
+        [](juce::XmlElement& h) { h.setAttribute("delays", delaysWith(-5.0f)); },
+        // Lengths: past an int, negative, and one the renderer's loops do
+        // not take in whole groups (its taps all there).
+        [](juce::XmlElement& h) { h.setAttribute("length", "3e9"); },
+        [](juce::XmlElement& h) { h.setAttribute("length", -32); },
+        [](juce::XmlElement& h) {
+            h.setAttribute("length", 13);
+            h.setAttribute("taps", tapsOfLength(13));
+        },
+        // Base64 whose declared size is not its data's: the framework's
+        // decoder would size its block from it first.
+        [](juce::XmlElement& h) { h.setAttribute("taps", "-1." + h.getStringAttribute("taps").fromFirstOccurrenceOf(".", false, false)); },
+        [](juce::XmlElement& h) {
+            h.setAttribute("taps", "2000000000." + h.getStringAttribute("taps").fromFirstOccurrenceOf(".", false, false));
+        },
     };
     for (std::size_t k = 0; k < std::size(damages); ++k)
     {
