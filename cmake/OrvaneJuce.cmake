@@ -22,6 +22,8 @@ function(orvane_expose_juce lib)
         target_compile_definitions(${lib} INTERFACE
             $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
     endforeach()
+    # Without the plug-in formats it was compiled for: each format's wrapper
+    # says which one it builds.
     target_compile_definitions(${lib} INTERFACE
-        $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
+        $<FILTER:$<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>,EXCLUDE,JucePlugin_Build_>)
 endfunction()

@@ -1,12 +1,14 @@
 #include "PluginProcessor.h"
 
+#include "BuiltLayout.h"
+#include "FactoryPresets.h"
 #include "Parameters.h"
 #include "PluginEditor.h"
 
 ZellwinOrvaneTavrineProcessor::ZellwinOrvaneTavrineProcessor()
     : AudioProcessor(BusesProperties()
-                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+                         .withInput("Input", startingSet(), true)
+                         .withOutput("Output", startingSet(), true)),
       parameters(*this, nullptr, "PARAMETERS", Parameters::createParameterLayout()),
       pendingEdits((std::size_t) getParameters().size())
 {
@@ -116,13 +118,43 @@ juce::AudioProcessorEditor* ZellwinOrvaneTavrineProcessor::createEditor()
 }
 
 bool ZellwinOrvaneTavrineProcessor::hasEditor() const { return true; }
-int ZellwinOrvaneTavrineProcessor::getNumPrograms() { return 1; }
-int ZellwinOrvaneTavrineProcessor::getCurrentProgram() { return 0; }
-void ZellwinOrvaneTavrineProcessor::setCurrentProgram(int) {}
+// An LV2 host lists a plug-in's presets from its programs, so there the
+// factory presets are the programs too; a VST3 host sees one program and
+// finds the presets in the preset parameter.
+bool ZellwinOrvaneTavrineProcessor::presetsAreHostPrograms() const { return wrapperType == wrapperType_LV2; }
+
+int ZellwinOrvaneTavrineProcessor::getNumPrograms()
+{
+    return presetsAreHostPrograms() ? (int) factoryPresets().size() : 1;
+}
+
+int ZellwinOrvaneTavrineProcessor::getCurrentProgram()
+{
+    const int preset = (int) plainValueOf("preset");
+    return presetsAreHostPrograms() && preset < getNumPrograms() ? preset : 0;
+}
+
+void ZellwinOrvaneTavrineProcessor::setCurrentProgram(int index)
+{
+    if (! presetsAreHostPrograms() || index < 0 || index >= getNumPrograms())
+        return;
+    {
+        const juce::ScopedLock lock(watcherLock);
+        writeParameterPlain("preset", (float) index);
+        writePresetValues(index);
+        lastPresetIndex = index;
+    }
+    announcePendingEdits();
+}
 
 // Hosts list the one program by name, and the VST3 validator refuses a
 // program without one.
-const juce::String ZellwinOrvaneTavrineProcessor::getProgramName(int) { return "Default"; }
+const juce::String ZellwinOrvaneTavrineProcessor::getProgramName(int index)
+{
+    if (presetsAreHostPrograms() && index >= 0 && index < getNumPrograms())
+        return factoryPresets()[(std::size_t) index].name;
+    return "Default";
+}
 void ZellwinOrvaneTavrineProcessor::changeProgramName(int, const juce::String&) {}
 
 
@@ -146,6 +178,12 @@ juce::AudioChannelSet mainSet(const juce::Array<juce::AudioChannelSet>& buses)
     return buses.isEmpty() ? juce::AudioChannelSet() : buses.getReference(0);
 }
 } // namespace
+
+juce::AudioChannelSet ZellwinOrvaneTavrineProcessor::startingSet()
+{
+    const int kind = orvane::built::fixedLayout();
+    return kind >= 0 && kind < (int) std::size(acceptedSets) ? acceptedSets[kind] : juce::AudioChannelSet::stereo();
+}
 
 bool ZellwinOrvaneTavrineProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {

@@ -41,6 +41,10 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     static int layoutKindOf(const juce::AudioChannelSet& set);
+    // The layout an instance starts in: the one its binary is built for, or
+    // stereo.
+    static juce::AudioChannelSet startingSet();
+    bool presetsAreHostPrograms() const;
     // The layout as the host has it now: read only on the host's own calls,
     // which may change it.
     int currentLayoutKind() const;
