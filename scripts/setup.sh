@@ -7,12 +7,19 @@ source "$(dirname "$0")/common.sh"
 
 install_packages
 configure
-say "building the VST3 bundle and orvane-render"
-cmake --build "$BUILD_DIR" --target ZellwinOrvaneTavrine_VST3 orvane-render
+say "building the VST3 bundle, the LV2 plug-ins and orvane-render"
+cmake --build "$BUILD_DIR" --target ZellwinOrvaneTavrine_VST3 ZellwinOrvaneTavrine_LV2 orvane-render
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Zellwin Orvane Tavrine.vst3"
 cp -r "$(bundle_path)" "$HOME/.vst3/"
 say "installed $HOME/.vst3/Zellwin Orvane Tavrine.vst3"
+# The thirteen LV2 plug-ins, one bundle per layout, where Linux LV2 hosts look.
+mkdir -p "$HOME/.lv2"
+for lv2 in "$BUILD_DIR/lv2/"*.lv2; do
+    rm -rf "$HOME/.lv2/$(basename "$lv2")"
+    cp -r "$lv2" "$HOME/.lv2/"
+done
+say "installed the LV2 plug-ins in $HOME/.lv2 (Zellwin Orvane Tavrine *.lv2)"
 
 # The demo: a generated click train through factory presets, rendered by
 # the installed bundle, with the echogram and the top view of each.
