@@ -24,7 +24,8 @@ say "building state_fuzzer, host_fuzzer and heads_fuzzer"
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$FUZZ_DIR" --target state_fuzzer host_fuzzer heads_fuzzer >"$FUZZ_DIR/fuzz-build.log" 2>&1 \
     || { tail -n 60 "$FUZZ_DIR/fuzz-build.log" >&2; say "build failed (log: $FUZZ_DIR/fuzz-build.log)"; exit 1; }
 
-# Seeds: a real saved block and a few damaged ones; the fuzzer mutates from there.
+# Seeds: a real saved block and a few damaged ones, some with a head; the
+# fuzzer mutates from there.
 corpus="$FUZZ_DIR/state-corpus"
 mkdir -p "$corpus"
 /usr/bin/python3 - "$corpus" <<'PY'
@@ -51,13 +52,47 @@ seeds = {
         .replace(b'\xc3\xa6', b'\xe6'),
     'text-after-instruction': block('<PARAMETERS><?x?>text<PARAM id="dryWet" value="50.0"/></PARAMETERS>'),
 }
+
+# States with a head of the listener's own, sound and damaged, so the
+# fuzzer starts inside the head's checks: floats in the framework's base64
+# (the byte count, a dot, six bits a character from the lowest up).
+TABLE = '.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+'
+def base64(data, declared=None):
+    bits = int.from_bytes(data, 'little')
+    chars = ''.join(TABLE[(bits >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6))
+    return '%d.%s' % (len(data) if declared is None else declared, chars)
+def floats(values):
+    return struct.pack('<%df' % len(values), *values)
+def head_state(length=8, delays_added=0.0, declared_length=None, declared_taps=None):
+    taps, delays = [], []
+    for speaker in range(12):
+        for ear in range(2):
+            lfe = speaker == 3  # silent: the 7.1.4 LFE is not filtered
+            taps += [0.0] * length if lfe else [0.9, -0.3, 0.1] + [0.0] * (length - 3)
+            delays.append(0.0 if lfe else 1.0 + speaker + 10.0 * ear + (delays_added if ear else 0.0))
+    head = '<HEAD name="seed.sofa" rate="48000.0" length="%s" taps="%s" delays="%s"/>' % (
+        length if declared_length is None else declared_length, base64(floats(taps), declared_taps),
+        base64(floats(delays)))
+    return block(xml.replace('</PARAMETERS>', head + '</PARAMETERS>'))
+seeds.update({
+    'head': head_state(),
+    'head-late-3e9': head_state(delays_added=3e9),
+    'head-late-1e9': head_state(delays_added=1e9),
+    'head-late-1e7': head_state(delays_added=1e7),
+    'head-early': head_state(delays_added=-50.0),
+    'head-length-past-taps': head_state(declared_length=64),
+    'head-length-13': head_state(length=13),
+    'head-taps-negative-size': head_state(declared_taps=-1),
+    'head-taps-huge-size': head_state(declared_taps=2000000000),
+})
 for name, data in seeds.items():
     open(os.path.join(out, name), 'wb').write(data)
 PY
 
 # Seeds for the heads: the KEMAR measurements as Debian's libmysofa1 ships
 # them, copies cut short (some with the container's header mended to say so,
-# so libmysofa reads on past what is there) and copies with a byte flipped.
+# so libmysofa reads on past what is there), copies with a byte flipped, and
+# the copies the reader's tests read (tests/heads/sofa_variants.py).
 heads_seeds="$FUZZ_DIR/heads-seeds"
 mkdir -p "$heads_seeds"
 /usr/bin/python3 - "$heads_seeds" /usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa <<'PY'
@@ -80,6 +115,13 @@ for at in (100, 800, 2000, 5000, 20000, 200000, len(data) - 100):
 for name, b in seeds.items():
     open(os.path.join(out, name), 'wb').write(b)
 PY
+# And the same file written the other ways the format allows, and with
+# delays no head has (late, negative, both ears of one measurement late).
+variants="$FUZZ_DIR/heads-variants"
+/usr/bin/python3 "$ROOT/tests/heads/sofa_variants.py" /usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa "$variants"
+for variant in "$variants"/*.sofa; do
+    cp "$variant" "$heads_seeds/variant-$(basename "$variant" .sofa)"
+done
 
 export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -3,7 +3,7 @@
 // loader reads files only): nothing may crash, hang or read outside the
 // file; a refusal always says why, and a head that loads is one the
 // renderer can run (whole groups of 8 taps up to the cap, finite taps,
-// delays from 0) and that the headphones, equalising and resampling it as
+// delays from 0 to a head's longest) and that the headphones, equalising and resampling it as
 // they prepare, still render through finite responses.
 #include "HrtfResponses.h"
 #include "SofaBytes.h"
@@ -22,7 +22,9 @@ bool runnable(const orvane::heads::DesignedHead& h)
     const auto taps = static_cast<std::size_t>(virtualSpeakerCount * 2 * h.length);
     return h.length > 0 && h.length % 8 == 0 && h.length <= longestDesignedLength && h.taps.size() == taps
            && h.delays.size() == virtualSpeakerCount * 2 && std::all_of(h.taps.begin(), h.taps.end(), [](float v) { return std::isfinite(v); })
-           && std::all_of(h.delays.begin(), h.delays.end(), [](float v) { return std::isfinite(v) && v >= 0.0f; });
+           && std::all_of(h.delays.begin(), h.delays.end(), [&h](float v) {
+                  return v >= 0.0f && v <= orvane::longestHeadDelaySeconds * h.sampleRate;
+              });
 }
 
 // The responses the headphones prepare from the head at a session rate other
