@@ -7,6 +7,7 @@
 #include "../support/TestTransport.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -114,6 +115,19 @@ struct Pair
     std::unique_ptr<juce::AudioPluginInstance> lv2, vst3;
 };
 
+// An LV2 host hands the plug-in the parameters it sets with the next block
+// it plays (as patch messages), so a block of silence delivers them before
+// anything is compared or saved; the plug-in then starts afresh.
+void deliverSettings(juce::AudioPluginInstance& plugin, double rate, int blockSize)
+{
+    juce::AudioBuffer<float> silence(plugin.getTotalNumInputChannels(), blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock(silence, midi);
+    plugin.reset();
+    plugin.prepareToPlay(rate, blockSize);
+}
+
 Pair loadBoth(const juce::String& layout, double rate, int blockSize, const Settings& settings)
 {
     Pair pair { loadLv2(layout, rate, blockSize), loadVst3(layout, rate, blockSize) };
@@ -124,6 +138,7 @@ Pair loadBoth(const juce::String& layout, double rate, int blockSize, const Sett
         for (const auto& [name, text] : settings)
             set(*plugin, name, text);
         plugin->prepareToPlay(rate, blockSize);
+        deliverSettings(*plugin, rate, blockSize);
     }
     return pair;
 }
@@ -183,4 +198,130 @@ TEST(Lv2Plugins, RenderWhatTheVst3Renders)
         EXPECT_GT(fromVst3.getMagnitude(0, 0, 30000), 0.01f);
         EXPECT_LE(largestDifference(fromLv2, fromVst3), 1e-6);
     }
+}
+
+// What a host does with the plug-in besides playing it, each compared with
+// the VST3 doing the same.
+class Lv2AsAHostUsesIt : public ::testing::Test
+{
+protected:
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+    static constexpr int length = 24000;
+
+    void SetUp() override { pair = loadBoth("7.1.4", rate, blockSize, turningTaps); }
+
+    juce::AudioBuffer<float> input() const { return noise(12, length); }
+    juce::AudioChannelSet own() const { return pair.vst3->getBusesLayout().getMainInputChannelSet(); }
+
+    Pair pair;
+};
+
+TEST_F(Lv2AsAHostUsesIt, ASavedStateReopensWithTheSameSound)
+{
+    ASSERT_TRUE(pair.lv2 != nullptr && pair.vst3 != nullptr);
+    juce::MemoryBlock saved;
+    pair.lv2->getStateInformation(saved);
+    auto reopened = loadLv2("7.1.4", rate, blockSize);
+    ASSERT_NE(reopened, nullptr);
+    reopened->setStateInformation(saved.getData(), (int) saved.getSize());
+    reopened->prepareToPlay(rate, blockSize);
+    pair.lv2->prepareToPlay(rate, blockSize);
+    const auto before = renderInPortOrder(*pair.lv2, own(), input(), blockSize);
+    const auto after = renderInPortOrder(*reopened, own(), input(), blockSize);
+    EXPECT_EQ(largestDifference(before, after), 0.0);
+    auto fresh = loadLv2("7.1.4", rate, blockSize);
+    fresh->prepareToPlay(rate, blockSize);
+    EXPECT_GT(largestDifference(after, renderInPortOrder(*fresh, own(), input(), blockSize)), 0.01)
+        << "the state carries the settings";
+}
+
+TEST_F(Lv2AsAHostUsesIt, AutomationChangesTheSoundAsInTheVst3)
+{
+    ASSERT_TRUE(pair.lv2 != nullptr && pair.vst3 != nullptr);
+    // The host moves a parameter between two blocks, half way through.
+    auto automate = [](juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& in,
+                       std::function<juce::AudioBuffer<float>(juce::AudioPluginInstance&, const juce::AudioBuffer<float>&)>
+                           play) {
+        juce::AudioBuffer<float> first(in.getNumChannels(), length / 2), second(in.getNumChannels(), length / 2);
+        for (int c = 0; c < in.getNumChannels(); ++c)
+        {
+            first.copyFrom(c, 0, in, c, 0, length / 2);
+            second.copyFrom(c, 0, in, c, length / 2, length / 2);
+        }
+        auto a = play(plugin, first);
+        set(plugin, "Tap1 Azimuth", "60");
+        set(plugin, "Dry / Wet", "90");
+        auto b = play(plugin, second);
+        juce::AudioBuffer<float> out(in.getNumChannels(), length);
+        for (int c = 0; c < in.getNumChannels(); ++c)
+        {
+            out.copyFrom(c, 0, a, c, 0, length / 2);
+            out.copyFrom(c, length / 2, b, c, 0, length / 2);
+        }
+        return out;
+    };
+    const auto ownSet = own();
+    const auto fromVst3 = automate(*pair.vst3, input(), [](auto& p, const auto& in) { return render(p, in, blockSize); });
+    const auto fromLv2 = automate(*pair.lv2, input(), [&](auto& p, const auto& in) {
+        return renderInPortOrder(p, ownSet, in, blockSize);
+    });
+    EXPECT_LE(largestDifference(fromLv2, fromVst3), 1e-6);
+
+    auto still = loadBoth("7.1.4", rate, blockSize, turningTaps);
+    const auto unautomated = renderInPortOrder(*still.lv2, ownSet, input(), blockSize);
+    EXPECT_GT(largestDifference(fromLv2, unautomated), 0.01) << "the automation is heard";
+}
+
+TEST_F(Lv2AsAHostUsesIt, MotionFollowsTheHostsTimeline)
+{
+    ASSERT_TRUE(pair.lv2 != nullptr && pair.vst3 != nullptr);
+    // The transport plays from 7 s on: the motion stands where the timeline
+    // puts it, in both formats.
+    TestTransport vst3Transport, lv2Transport;
+    for (auto* t : { &vst3Transport, &lv2Transport })
+    {
+        t->playing = true;
+        t->position = 7 * 48000;
+    }
+    pair.vst3->setPlayHead(&vst3Transport);
+    pair.lv2->setPlayHead(&lv2Transport);
+    const auto fromVst3 = render(*pair.vst3, input(), blockSize);
+    const auto fromLv2 = renderInPortOrder(*pair.lv2, own(), input(), blockSize);
+    EXPECT_LE(largestDifference(fromLv2, fromVst3), 1e-6);
+
+    auto fromStart = loadBoth("7.1.4", rate, blockSize, turningTaps);
+    const auto notFollowed = renderInPortOrder(*fromStart.lv2, own(), input(), blockSize);
+    EXPECT_GT(largestDifference(fromLv2, notFollowed), 0.01) << "the timeline moves the echoes";
+    pair.vst3->setPlayHead(nullptr);
+    pair.lv2->setPlayHead(nullptr);
+}
+
+TEST_F(Lv2AsAHostUsesIt, APresetFromTheHostsListApplies)
+{
+    ASSERT_TRUE(pair.lv2 != nullptr && pair.vst3 != nullptr);
+    int cathedral = -1;
+    for (int i = 0; i < pair.lv2->getNumPrograms(); ++i)
+        if (pair.lv2->getProgramName(i) == "Rotating Cathedral")
+            cathedral = i;
+    ASSERT_GE(cathedral, 0);
+    pair.lv2->setCurrentProgram(cathedral);
+    set(*pair.vst3, "Preset", "Rotating Cathedral");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300); // the VST3's timer applies its preset
+    for (auto* plugin : { pair.lv2.get(), pair.vst3.get() })
+        plugin->prepareToPlay(rate, blockSize);
+    const auto fromVst3 = render(*pair.vst3, input(), blockSize);
+    const auto fromLv2 = renderInPortOrder(*pair.lv2, own(), input(), blockSize);
+    EXPECT_LE(largestDifference(fromLv2, fromVst3), 1e-6);
+}
+
+TEST_F(Lv2AsAHostUsesIt, TheHostsBypassPassesTheDrySignal)
+{
+    ASSERT_TRUE(pair.lv2 != nullptr);
+    auto* bypass = pair.lv2->getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+    bypass->setValueNotifyingHost(1.0f);
+    const auto in = input();
+    const auto out = renderInPortOrder(*pair.lv2, own(), in, blockSize);
+    EXPECT_LE(largestDifference(out, in), 1e-6);
 }
