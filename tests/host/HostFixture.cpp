@@ -1,6 +1,10 @@
 #include "HostFixture.h"
 
+#include "../support/X11Display.h"
+
 #include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <set>
 
 juce::File HostedPlugin::bundle() { return juce::File(ORVANE_BUNDLE_PATH); }
 
@@ -84,4 +88,33 @@ juce::AudioBuffer<float> impulse(int numChannels, int numSamples, int channel)
     buffer.clear();
     buffer.setSample(channel, 0, 1.0f);
     return buffer;
+}
+
+// What the display shows where the host put the plug-in's window, saved as
+// a picture beside the build for a look.
+juce::Image screenPicture(const juce::Component& hostWindow, const juce::String& name)
+{
+    const auto area = hostWindow.getScreenBounds();
+    const auto pixels = testsupport::grabScreen(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    if (pixels.empty())
+        return {};
+    juce::Image image(juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            image.setPixelAt(x, y, juce::Colour(pixels[(size_t) (y * area.getWidth() + x)]));
+    const juce::File file(juce::String(HOST_PICTURE_DIR) + "/" + name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+    return image;
+}
+
+int distinctColours(const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 4)
+            colours.insert(image.getPixelAt(x, y).getARGB());
+    return (int) colours.size();
 }

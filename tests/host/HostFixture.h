@@ -48,3 +48,10 @@ Steinberg::Vst::IComponent* vst3Component(juce::AudioPluginInstance& plugin);
 
 // An impulse of 1 at sample 0 on the given channel.
 juce::AudioBuffer<float> impulse(int numChannels, int numSamples, int channel);
+
+// What the display shows where the host put the plug-in's window, saved as
+// a picture beside the build (HOST_PICTURE_DIR/name.png) for a look.
+juce::Image screenPicture(const juce::Component& hostWindow, const juce::String& name);
+// How many colours a picture shows, sampled every fourth pixel: a window
+// that draws nothing shows one or two.
+int distinctColours(const juce::Image& image);

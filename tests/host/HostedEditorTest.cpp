@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <set>
 #include <thread>
 
 namespace
@@ -23,35 +22,6 @@ bool allFinite(const juce::AudioBuffer<float>& buffer)
             if (! std::isfinite(buffer.getSample(ch, i)))
                 return false;
     return true;
-}
-
-// What the display shows where the host put the plug-in's window, saved as
-// a picture beside the build for a look.
-juce::Image screenPicture(const juce::Component& hostWindow, const juce::String& name)
-{
-    const auto area = hostWindow.getScreenBounds();
-    const auto pixels = testsupport::grabScreen(area.getX(), area.getY(), area.getWidth(), area.getHeight());
-    if (pixels.empty())
-        return {};
-    juce::Image image(juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
-    for (int y = 0; y < area.getHeight(); ++y)
-        for (int x = 0; x < area.getWidth(); ++x)
-            image.setPixelAt(x, y, juce::Colour(pixels[(size_t) (y * area.getWidth() + x)]));
-    const juce::File file(juce::String(HOST_PICTURE_DIR) + "/" + name + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-    return image;
-}
-
-int distinctColours(const juce::Image& image)
-{
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < image.getHeight(); y += 4)
-        for (int x = 0; x < image.getWidth(); x += 4)
-            colours.insert(image.getPixelAt(x, y).getARGB());
-    return (int) colours.size();
 }
 
 void runMessageLoop(int milliseconds)

@@ -325,3 +325,27 @@ TEST_F(Lv2AsAHostUsesIt, TheHostsBypassPassesTheDrySignal)
     const auto out = renderInPortOrder(*pair.lv2, own(), in, blockSize);
     EXPECT_LE(largestDifference(out, in), 1e-6);
 }
+
+// The plug-in's own window, asked for through the LV2 plug-in's UI and
+// embedded by the host on the real display, as in the VST3.
+TEST(Lv2Plugins, ShowTheirEditor)
+{
+    for (const char* layout : { "7.1.4", "ambix3" })
+    {
+        SCOPED_TRACE(layout);
+        auto plugin = loadLv2(layout, 48000.0, 512);
+        ASSERT_NE(plugin, nullptr);
+        plugin->prepareToPlay(48000.0, 512);
+        ASSERT_TRUE(plugin->hasEditor());
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1500);
+        EXPECT_GT(editor->getWidth(), 300);
+        const auto picture = screenPicture(*editor, juce::String("lv2-editor-") + layout);
+        EXPECT_GT(distinctColours(picture), 20);
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    }
+}
