@@ -27,7 +27,9 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst3(const juce::String& layout, 
     auto plugin = orvane::host::loadBundle(juce::File(ORVANE_BUNDLE_PATH), rate, blockSize, error);
     EXPECT_NE(plugin, nullptr) << error;
     if (plugin != nullptr)
+    {
         EXPECT_TRUE(orvane::host::setLayout(*plugin, layout)) << layout;
+    }
     return plugin;
 }
 
