@@ -5,8 +5,10 @@
 #          UndefinedBehaviorSanitizer; any report fails the run;
 #   rtsan  the engine's block path, then the processor's processBlock, with
 #          RealtimeSanitizer, which stops on any allocation, lock or blocking
-#          system call inside them; each program first shows that a
-#          deliberate allocation is caught;
+#          system call inside them, then the LV2 plug-ins' run() driven by a
+#          minimal LV2 host, where only the framework client's known reports
+#          pass (tests/lv2/framework-reports.awk); each program first shows
+#          that a deliberate allocation is caught;
 #   tsan   the audio, message and host threads running together (the
 #          concurrency and editor lifecycle tests) with ThreadSanitizer.
 # Usage: scripts/sanitize.sh [asan|rtsan|tsan|all]    (default: all)
@@ -56,7 +58,7 @@ run_rtsan() {
     local dir="$OUT/realtime"
     say "engine block path and processor's processBlock with RealtimeSanitizer ($dir)"
     configure_sanitized realtime "$dir"
-    build_targets "$dir" engine_realtime_check processor_realtime_check
+    build_targets "$dir" engine_realtime_check processor_realtime_check lv2_realtime_check
 
     local engine_check="$dir/tests/engine/engine_realtime_check"
     expect_stopped "$dir/engine-self-check.log" "$engine_check"
@@ -76,6 +78,20 @@ run_rtsan() {
     done
     expect_stopped "$dir/processor-self-check.log" "$check"
     RTSAN_OPTIONS="halt_on_error=1" "$check"
+
+    # The LV2 plug-ins' run() through a host of our own. The framework's LV2
+    # client locks and, for some block lengths, allocates inside run(), so
+    # the program runs to its end and every report is read: one at a place
+    # that is not the client's known ones, or reached through our code first,
+    # fails the step.
+    local lv2_check="$dir/tests/lv2/lv2_realtime_check" lv2_log="$dir/lv2-check.log"
+    expect_stopped "$dir/lv2-self-check.log" "$lv2_check"
+    RTSAN_OPTIONS="halt_on_error=0:print_stats_on_exit=0" "$lv2_check" >"$lv2_log" 2>&1 \
+        || { tail -n 60 "$lv2_log" >&2; say "the LV2 realtime check failed (log: $lv2_log)"; exit 1; }
+    grep -q "plug-in and rate runs" "$lv2_log" \
+        || { tail -n 60 "$lv2_log" >&2; say "the LV2 realtime check did not finish (log: $lv2_log)"; exit 1; }
+    awk -f "$ROOT/tests/lv2/framework-reports.awk" "$lv2_log" \
+        || { say "RealtimeSanitizer reported the LV2 plug-ins at a new place (log: $lv2_log)"; exit 1; }
 }
 
 run_tsan() {
