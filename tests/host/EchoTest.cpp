@@ -67,6 +67,7 @@ TEST_F(HostedPlugin, ParticlesSoundTheSameInEveryInstance)
             if (param->getName(64) == "Mode")
                 setByText(*param, "PARTICLES");
         juce::AudioBuffer<float> noise(12, 24000);
+        noise.clear(); // the buffer's memory is not cleared for it, and the noise fills only its start
         juce::Random random(99);
         for (int ch = 0; ch < 12; ++ch)
             for (int i = 0; i < 4800; ++i)
