@@ -43,7 +43,8 @@ cp "$here/float-wav.format" "$here/float-wav.preset" "$XDG_CONFIG_HOME/ardour7/e
 
 ard() { # LOG ARGS... : one headless Ardour run of session.lua; status 1 if Ardour crashed
 	local log=$1 rc; shift
-	taskset -c "$cpu" timeout 600 xvfb-run -a ardour7-lua "$here/session.lua" "$@" >>"$log" 2>&1; rc=$?
+	# line-buffered, so that a log keeps what Ardour printed before it aborted
+	taskset -c "$cpu" stdbuf -oL timeout 600 xvfb-run -a ardour7-lua "$here/session.lua" "$@" >>"$log" 2>&1; rc=$?
 	runs=$((runs + 1))
 	[ $rc -lt 124 ] && ! grep -q -E "received signal SIG|^Aborted|free\(\)|corrupted" "$log"
 }

@@ -35,6 +35,8 @@ if mode == "prepare" then
 		while io:n_ports ():n_audio () > n do io:remove_port (io:audio (io:n_ports ():n_audio () - 1), nil) end
 	end
 	s:save_state ("", false, false, false)
+	m = nil -- collected while the session lives (below)
+	collectgarbage ()
 	close_session ()
 	print ("prepared " .. n)
 	return
@@ -121,11 +123,6 @@ local function render (name)
 	e:set_name (name)
 	e:set_range (0, 2 * 48000)
 	print (string.format ("export %s %s", name, tostring (e:run_export ())))
-	-- Collected only when the session closes, the export's channels free what
-	-- the session has already freed: Ardour aborted after 8 of 30 exports
-	-- here, and after none of 30 once the export is collected at once.
-	e = nil
-	collectgarbage ()
 end
 
 for k = 6, #arg do
@@ -141,4 +138,9 @@ for k = 6, #arg do
 end
 
 if mode == "new" then s:save_state ("", false, false, false) end
+-- Lua's references to the session's objects (the bus, the plug-in, the
+-- export) are collected while the session lives: collected after
+-- close_session, they read the session's freed memory (valgrind shows it).
+bus, proc, pi, plug, info, auto, controls = nil, nil, nil, nil, nil, nil, nil
+collectgarbage ()
 close_session ()
