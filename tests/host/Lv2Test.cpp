@@ -185,7 +185,9 @@ TEST(Lv2Plugins, RenderWhatTheVst3Renders)
         { "5.1", &floatingCloud, 48000.0, 1024 },     { "7.1", &turningTaps, 96000.0, 256 },
         { "7.1.2", &channelEchoes, 48000.0, 100 },    { "7.1.4", &turningTaps, 48000.0, 512 },
         { "7.1.4", &floatingCloud, 48000.0, 4096 },   { "ambix1", &floatingCloud, 48000.0, 512 },
-        { "ambix3", &turningTaps, 48000.0, 480 },     { "ambix7", &channelEchoes, 48000.0, 512 },
+        { "ambix2", &channelEchoes, 44100.0, 256 },   { "ambix3", &turningTaps, 48000.0, 480 },
+        { "ambix4", &turningTaps, 48000.0, 1000 },    { "ambix5", &floatingCloud, 48000.0, 512 },
+        { "ambix6", &turningTaps, 88200.0, 512 },     { "ambix7", &channelEchoes, 48000.0, 512 },
     };
     for (const auto& c : cases)
     {
