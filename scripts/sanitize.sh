@@ -80,10 +80,11 @@ run_rtsan() {
     RTSAN_OPTIONS="halt_on_error=1" "$check"
 
     # The LV2 plug-ins' run() through a host of our own. The framework's LV2
-    # client locks and, for some block lengths, allocates inside run(), so
-    # the program runs to its end and every report is read: one at a place
-    # that is not the client's known ones, or reached through our code first,
-    # fails the step.
+    # client takes the processor's callback lock around every block and the
+    # parameters' listener locks for every patch:Set, and the first set of a
+    # parameter grows a listener list, so the program runs to its end and
+    # every report is read: one at a place that is not the client's known
+    # ones, or reached through our code first, fails the step.
     local lv2_check="$dir/tests/lv2/lv2_realtime_check" lv2_log="$dir/lv2-check.log"
     expect_stopped "$dir/lv2-self-check.log" "$lv2_check"
     RTSAN_OPTIONS="halt_on_error=0:print_stats_on_exit=0" "$lv2_check" >"$lv2_log" 2>&1 \

@@ -6,10 +6,7 @@
 #
 # The known ones, in the pinned framework tree (juce-8.0.6 with the
 # project's patches):
-#   juce_audio_plugin_client_LV2.cpp:562  the client's scratch buffer
-#       resized with its content kept, which reallocates whenever a block
-#       is longer than the one before it
-#   juce_audio_plugin_client_LV2.cpp:597, :625  the processor's callback
+#   juce_audio_plugin_client_LV2.cpp:600, :628  the processor's callback
 #       lock, taken and released around every block (as the VST3 client's)
 #   juce_AudioProcessor.cpp:1599  a parameter's listener lock, taken for
 #       every patch:Set the host sends (its release shows as the client's
@@ -21,7 +18,7 @@
 #       parameter is set
 # Usage: awk -f framework-reports.awk LOG
 function known(line) {
-    return line ~ /juce_audio_plugin_client_LV2\.cpp:(199|562|597|625):/ \
+    return line ~ /juce_audio_plugin_client_LV2\.cpp:(199|600|628):/ \
         || line ~ /juce_AudioProcessor\.cpp:1599:/ \
         || line ~ /juce_AudioProcessorValueTreeState\.cpp:(185|187):/ \
         || line ~ /_M_realloc_insert<juce::ListenerList<juce::AudioProcessorValueTreeState::Listener/

@@ -32,6 +32,9 @@ void unlinkBegunFiles()
             ::unlink(f.path);
 }
 
+// The handler has C linkage, as the system calls it.
+extern "C" void onInterrupt(int signal);
+
 extern "C" void onInterrupt(int signal)
 {
     if (caught != 0)
