@@ -30,39 +30,6 @@ double secondsSince(Clock::time_point start)
 class HeadHandOverTest : public ProcessorTest
 {
 protected:
-    // The energy of each ear of a steady tone echoed by one tap on the left,
-    // through headphones, once the switch to the head in use has settled.
-    std::pair<double, double> earsOfALeftTap(double sampleRate)
-    {
-        setPlain("output", 1.0f);
-        setPlain("mode", 1.0f); // taps only
-        setPlain("dryWet", 100.0f);
-        for (int t = 2; t <= 16; ++t)
-            setPlain("tap" + juce::String(t) + "On", 0.0f);
-        setPlain("tap1Azimuth", -90.0f);
-        setPlain("tap1Elevation", 0.0f);
-        setPlain("tap1Time", 10.0f);
-        processor.prepareToPlay(sampleRate, 512);
-        juce::AudioBuffer<float> buffer(2, 512);
-        juce::MidiBuffer midi;
-        double left = 0.0, right = 0.0;
-        for (int block = 0, sample = 0; block < 40; ++block)
-        {
-            for (int i = 0; i < 512; ++i, ++sample)
-                for (int c = 0; c < 2; ++c)
-                    buffer.setSample(c, i, 0.5f * std::sin(0.5f * (float) sample));
-            processor.processBlock(buffer, midi);
-            tick();
-            if (block >= 30)
-                for (int i = 0; i < 512; ++i)
-                {
-                    left += buffer.getSample(0, i) * buffer.getSample(0, i);
-                    right += buffer.getSample(1, i) * buffer.getSample(1, i);
-                }
-        }
-        return { left, right };
-    }
-
     static juce::MemoryBlock projectWith(std::shared_ptr<const LoadedHead> head)
     {
         ZellwinOrvaneTavrineProcessor other;

@@ -34,49 +34,9 @@ juce::String tapsOfLength(int length)
     head->taps.resize(head->delays.size() * (std::size_t) length, 0.001f);
     return headstate::toTree(*head).getProperty("taps").toString();
 }
-
-// The energy of each ear of a steady 3.5 kHz tone echoed by one tap on the
-// left, through headphones.
-struct Ears
-{
-    double left = 0.0, right = 0.0;
-};
 } // namespace
 
-class HeadStateTest : public ProcessorTest
-{
-protected:
-    Ears leftTapThroughHeadphones()
-    {
-        setPlain("output", 1.0f);
-        setPlain("mode", 1.0f);
-        setPlain("dryWet", 100.0f);
-        for (int t = 2; t <= 16; ++t)
-            setPlain("tap" + juce::String(t) + "On", 0.0f);
-        setPlain("tap1Azimuth", -90.0f);
-        setPlain("tap1Elevation", 0.0f);
-        setPlain("tap1Time", 10.0f);
-        processor.prepareToPlay(44100.0, 512);
-        juce::AudioBuffer<float> buffer(2, 512);
-        juce::MidiBuffer midi;
-        Ears ears;
-        for (int block = 0, sample = 0; block < 40; ++block)
-        {
-            for (int i = 0; i < 512; ++i, ++sample)
-                for (int c = 0; c < 2; ++c)
-                    buffer.setSample(c, i, 0.5f * std::sin(0.5f * (float) sample));
-            processor.processBlock(buffer, midi);
-            tick(); // collects what a switch left behind
-            if (block >= 30)
-                for (int i = 0; i < 512; ++i)
-                {
-                    ears.left += buffer.getSample(0, i) * buffer.getSample(0, i);
-                    ears.right += buffer.getSample(1, i) * buffer.getSample(1, i);
-                }
-        }
-        return ears;
-    }
-};
+using HeadStateTest = ProcessorTest;
 
 TEST_F(HeadStateTest, AProjectReopensWithItsHeadWithoutTheFile)
 {
@@ -175,15 +135,15 @@ TEST_F(HeadStateTest, AbAndFactoryPresetsLeaveTheHeadAlone)
 
 TEST_F(HeadStateTest, HeadphonesRenderThroughTheHeadBeforeAndWhilePlaying)
 {
-    const auto builtIn = leftTapThroughHeadphones();
+    const auto builtIn = earsOfALeftTap(44100.0);
     EXPECT_GT(builtIn.left, 4.0 * builtIn.right) << "the built-in head: the left ear hears the left";
 
     processor.useHead(swappedHead()); // while prepared: by the fade
-    const auto switched = leftTapThroughHeadphones();
+    const auto switched = earsOfALeftTap(44100.0);
     EXPECT_GT(switched.right, 4.0 * switched.left);
 
     processor.releaseResources();
-    const auto reprepared = leftTapThroughHeadphones(); // every prepare keeps it
+    const auto reprepared = earsOfALeftTap(44100.0); // every prepare keeps it
     EXPECT_GT(reprepared.right, 4.0 * reprepared.left);
 }
 
