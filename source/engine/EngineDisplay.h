@@ -32,6 +32,10 @@ struct EngineDisplay
     int mode = 0;
     int motionType = 0;
     double sampleRate = 48000.0;
+    // The ducking's present cut of the echoes (0, or negative dB), and
+    // whether the echoes are frozen.
+    float duckReductionDb = 0.0f;
+    bool freezeActive = false;
     bool wetKillActive = false;
     bool bypassActive = false;
     bool dopplerFreeActive = false;

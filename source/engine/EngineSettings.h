@@ -74,6 +74,16 @@ struct EngineSettings
     double highCut = 20000.0;
     // The echoes rendered for headphones, on a stereo layout only.
     bool headphones = false;
+
+    // Ducking: while the input is louder than the threshold the echoes go
+    // down by the depth, and come back over the recovery time once it is
+    // quieter. A depth of 0 dB is off.
+    double duckThreshold = -24.0; // dBFS
+    double duckDepth = 0.0;       // dB, 0 (off) down to -40
+    double duckRecovery = 250.0;  // ms
+    // Freeze: no new input enters the echoes, and what circulates is held
+    // at its level.
+    bool freeze = false;
 };
 
 // Whether two snapshots hold the same values, field by field and each value
