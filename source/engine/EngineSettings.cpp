@@ -32,12 +32,13 @@ auto fieldsOf(const EngineSettings& s) noexcept
                  particlePattern, particleDistribution, particleTime, particleGain, particleFeedback,
                  particleAzimuth, particleElevation, particleTimeDiv, particleGainDiv, particlePanDiv,
                  particleDistance, motionType, motionSpeed, tempoSync, bpm, swing, dryWet, outputGain, kill,
-                 bypass, airAmount, lowCut, highCut, headphones] = s;
+                 bypass, airAmount, lowCut, highCut, headphones, duckThreshold, duckDepth, duckRecovery, freeze] = s;
     return std::tie(mode, dopplerFree, wallSnap, roomSize, channels, linkAll, lfeBypass, taps, particleCount,
                     particlePattern, particleDistribution, particleTime, particleGain, particleFeedback,
                     particleAzimuth, particleElevation, particleTimeDiv, particleGainDiv, particlePanDiv,
                     particleDistance, motionType, motionSpeed, tempoSync, bpm, swing, dryWet, outputGain, kill,
-                    bypass, airAmount, lowCut, highCut, headphones);
+                    bypass, airAmount, lowCut, highCut, headphones, duckThreshold, duckDepth, duckRecovery,
+                    freeze);
 }
 
 template <typename... T, std::size_t... I>
@@ -138,6 +139,9 @@ void replaceNonFinite(EngineSettings& s) noexcept
     keepFinite(s.airAmount, d.airAmount);
     keepFinite(s.lowCut, d.lowCut);
     keepFinite(s.highCut, d.highCut);
+    keepFinite(s.duckThreshold, d.duckThreshold);
+    keepFinite(s.duckDepth, d.duckDepth);
+    keepFinite(s.duckRecovery, d.duckRecovery);
 }
 
 } // namespace orvane
