@@ -5,7 +5,9 @@
 // Ambisonics field of that order; default 714), block size
 // (default 64), blocks (default 200). Prints the number of sample frames
 // processed, and on stderr the instruction set the kernels run with. Same
-// settings as engine_bench.
+// settings as engine_bench; ORVANE_BENCH_DUCK=1 in the environment turns
+// ducking on (the noise always above the threshold, 12 dB down) and
+// ORVANE_BENCH_FREEZE=1 freezes the echoes from the first block.
 #include "BenchCase.h"
 #include "SimdTarget.h"
 
@@ -29,6 +31,13 @@ int main(int argc, char** argv)
 
     auto s = bench::engineSettings(mode, 100);
     s.headphones = headphones;
+    if (const char* duck = std::getenv("ORVANE_BENCH_DUCK"); duck != nullptr && std::strcmp(duck, "1") == 0)
+    {
+        s.duckThreshold = -60.0;
+        s.duckDepth = -12.0;
+    }
+    if (const char* freeze = std::getenv("ORVANE_BENCH_FREEZE"); freeze != nullptr && std::strcmp(freeze, "1") == 0)
+        s.freeze = true;
     const int channels = orvane::channelCount(layout);
     auto engine = std::make_unique<orvane::DelayEngine>();
     engine->prepare(48000.0, block, layout);

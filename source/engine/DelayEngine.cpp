@@ -69,6 +69,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     dryLevel.prepare(sampleRate, mixSeconds);
     wetLevel.prepare(sampleRate, mixSeconds);
     outputLevel.prepare(sampleRate, mixSeconds);
+    ducker.prepare(sampleRate, layoutKind);
 
     panner.prepare(speakerLayout(layoutKind));
     output = isAmbisonic(layoutKind) ? static_cast<VoiceOutput*>(&field)
@@ -111,6 +112,7 @@ void DelayEngine::reset() noexcept
         lowCutFilters[c].clear();
         highCutFilters[c].clear();
     }
+    ducker.reset();
     motion.reset();
     aimPosition = 0;
     clearPeaks();
@@ -226,6 +228,7 @@ void DelayEngine::updateMixTargets() noexcept
     dryLevel.target = 1.0 - wet;
     outputLevel.target = outputGainMemo(settings.outputGain, decibelsToGain);
     lfeLevel = settings.lfeBypass ? 1.0f : 0.0f;
+    ducker.configure(settings.duckThreshold, settings.duckDepth, settings.duckRecovery);
 }
 
 void DelayEngine::updateToneFilters() noexcept
@@ -323,6 +326,8 @@ void DelayEngine::runOutputStage(float* const* channels, int offset, int numActi
 {
     levelsAcrossChunk(dryLevel, chunkDry, n);
     levelsAcrossChunk(wetLevel, chunkWetLevel, n);
+    if (ducker.running())
+        ducker.run(chunkInput, numActive, *kernels, chunkWetLevel, n);
     levelsAcrossChunk(outputLevel, chunkGain, n);
 
     for (int c = 0; c < numActive; ++c)
@@ -400,6 +405,8 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     d.motionType = settings.motionType;
     d.wetKillActive = settings.kill;
     d.bypassActive = settings.bypass;
+    d.duckReductionDb = ducker.reductionDb();
+    d.freezeActive = settings.freeze;
     tapBank.show(d, playingMode() == 1, settings);
     particleBank.show(d, playingMode() == 2);
 

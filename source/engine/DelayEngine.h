@@ -4,6 +4,7 @@
 #include "ChannelBank.h"
 #include "Chunk.h"
 #include "ChunkSources.h"
+#include "Ducker.h"
 #include "EngineDisplay.h"
 #include "EngineSettings.h"
 #include "FeedbackVoices.h"
@@ -165,6 +166,7 @@ private:
     StateVariableFilter lowCutFilters[maxOutputChannels];
     StateVariableFilter highCutFilters[maxOutputChannels];
     Smoother dryLevel, wetLevel, outputLevel;
+    Ducker ducker;
     GainMemo outputGainMemo;
     bool lowCutEngaged = false;
     bool highCutEngaged = false;

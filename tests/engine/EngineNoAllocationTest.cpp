@@ -69,6 +69,10 @@ EngineSettings settingsForBlock(int block)
     s.highCut = block % 3 == 2 ? 3000.0 : 20000.0;
     s.motionType = block % 6;
     s.motionSpeed = 0.01 + 0.37 * (block % 11);
+    s.duckThreshold = -60.0 + block % 61;
+    s.duckDepth = block % 4 == 0 ? 0.0 : -static_cast<double>(block % 41);
+    s.duckRecovery = 20.0 + 41.0 * (block % 49);
+    s.freeze = (block / 5) % 3 == 1;
     // Runs of a few blocks per mode, so voices play on after their targets change.
     s.mode = (block / 3) % 3;
     return s;

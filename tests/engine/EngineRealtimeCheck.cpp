@@ -99,6 +99,10 @@ EngineSettings randomSettings(std::mt19937& random, int mode)
     s.lowCut = pick(20.0, 1000.0);
     s.highCut = pick(1000.0, 20000.0);
     s.headphones = chance(0.5);
+    s.duckThreshold = pick(-60.0, 0.0);
+    s.duckDepth = chance(0.3) ? 0.0 : pick(-40.0, 0.0);
+    s.duckRecovery = pick(20.0, 2000.0);
+    s.freeze = chance(0.3);
     if (chance(0.05))
         s.channels[0].time = s.dryWet = std::numeric_limits<double>::quiet_NaN();
     return s;

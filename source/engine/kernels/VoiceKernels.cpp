@@ -441,10 +441,35 @@ void readFixedScaled(const float* x, const float* w, float gain, float* y, float
     }
 }
 
+float sumOfSquares(const float* rows, int rowStride, const unsigned char* channels, int count, int n) noexcept
+    ORVANE_NONBLOCKING
+{
+    // Two vectors a step into two sums, so a chunk's row takes few steps.
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const int pairs = n - n % (2 * lanes);
+    auto a = hn::Zero(d), b = hn::Zero(d);
+    float tail = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float* row = rows + channels[i] * rowStride;
+        for (int s = 0; s < pairs; s += 2 * lanes)
+        {
+            const auto u = hn::LoadU(d, row + s);
+            const auto v = hn::LoadU(d, row + s + lanes);
+            a = mulAdd(u, u, a);
+            b = mulAdd(v, v, b);
+        }
+        for (int s = pairs; s < n; ++s)
+            tail += row[s] * row[s];
+    }
+    return hn::GetLane(hn::SumOfLanes(d, hn::Add(a, b))) + tail;
+}
+
 extern const VoiceKernels kernels;
 const VoiceKernels kernels { &readFixed,  &readCrossfade, &sumAndMix,    &feedLine,     &weightedSum, &readFixedScaled,
                              &readSumAndMix, &fadeScaleSumAndMix, &mixOutput, &lfeOutput, &peaksToDb, &airAcross,
-                             &readAndSum };
+                             &readAndSum, &sumOfSquares };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

@@ -92,6 +92,11 @@ struct VoiceKernels
     // readFixed into y and sum[s] += y[s], in one pass: a voice the output
     // places itself from y.
     void (*readAndSum)(const float* x, const float* w, float* y, float* sum, int n) ORVANE_NONBLOCKING;
+    // The sum over i < count and s < n of rows[channels[i]][s] squared, the
+    // rows `rowStride` floats apart: the power a level detector hears. Reads
+    // exactly n samples of each row.
+    float (*sumOfSquares)(const float* rows, int rowStride, const unsigned char* channels, int count,
+                          int n) ORVANE_NONBLOCKING;
 };
 
 // One voice's lane of airAcross, for a voice that runs sample by sample.
