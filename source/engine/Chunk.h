@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Freeze.h"
 #include "Layouts.h"
 #include "VoiceKernels.h"
 
@@ -54,6 +55,8 @@ struct ChunkIo
     const VoiceKernels& kernels;
     // Set when every panned voice k mixes into wet row k of its own.
     OwnRows* ownRows = nullptr;
+    // How far the lines are frozen across the chunk.
+    FreezeRamp freeze {};
 
     // A voice's speaker ramps over this chunk's wet rows, for the mixing
     // kernels: only the listed channels are stepped and mixed into.

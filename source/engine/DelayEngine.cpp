@@ -70,6 +70,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
     wetLevel.prepare(sampleRate, mixSeconds);
     outputLevel.prepare(sampleRate, mixSeconds);
     ducker.prepare(sampleRate, layoutKind);
+    freezeGlide.prepare(sampleRate);
 
     panner.prepare(speakerLayout(layoutKind));
     output = isAmbisonic(layoutKind) ? static_cast<VoiceOutput*>(&field)
@@ -229,6 +230,7 @@ void DelayEngine::updateMixTargets() noexcept
     outputLevel.target = outputGainMemo(settings.outputGain, decibelsToGain);
     lfeLevel = settings.lfeBypass ? 1.0f : 0.0f;
     ducker.configure(settings.duckThreshold, settings.duckDepth, settings.duckRecovery);
+    freezeGlide.setTarget(settings.freeze);
 }
 
 void DelayEngine::updateToneFilters() noexcept
@@ -267,6 +269,17 @@ void DelayEngine::snapToTargets() noexcept
     dryLevel.snapToTarget();
     wetLevel.snapToTarget();
     outputLevel.snapToTarget();
+    holdLoopsAsFreezeStarts();
+    freezeGlide.snapToTarget();
+}
+
+// Every bank takes its loops as the freeze leaves 0, the playing mode's and
+// the others', so a mode switched to while frozen holds its own lines.
+void DelayEngine::holdLoops() noexcept
+{
+    channelBank.holdLoops();
+    tapBank.holdLoops();
+    particleBank.holdLoop();
 }
 
 // ---------------------------------------------------------------- samples
@@ -298,6 +311,8 @@ void DelayEngine::processChunk(float* const* channels, int offset, int numActive
         const float* in = channels[c] + offset;
         std::copy(in, in + n, chunkInput[c]);
     }
+    holdLoopsAsFreezeStarts();
+    chunkFreeze = freezeGlide.across(n);
     runVoices(numActive, n);
     runOutputStage(channels, offset, numActive, n);
 }
@@ -312,6 +327,7 @@ void DelayEngine::runVoices(int numActive, int n) noexcept
     const VoiceRows rows = output->startChunk(track, voices);
     ChunkIo io { rows.heard, rows.mixed, rows.channels, n, settings.dopplerFree, fadeIncrement, *kernels };
     io.ownRows = rows.ownRows;
+    io.freeze = chunkFreeze;
     chunkSources.startChunk();
     switch (mode)
     {

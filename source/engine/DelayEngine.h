@@ -8,6 +8,7 @@
 #include "EngineDisplay.h"
 #include "EngineSettings.h"
 #include "FeedbackVoices.h"
+#include "Freeze.h"
 #include "HeadphoneOutput.h"
 #include "SpeakerOutput.h"
 #include "Filters.h"
@@ -105,6 +106,12 @@ private:
     void updateToneFilters() noexcept ORVANE_NONBLOCKING;
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;
     void snapToTargets() noexcept ORVANE_NONBLOCKING;
+    void holdLoopsAsFreezeStarts() noexcept ORVANE_NONBLOCKING
+    {
+        if (freezeGlide.starting())
+            holdLoops();
+    }
+    void holdLoops() noexcept ORVANE_NONBLOCKING;
     int playingMode() const noexcept ORVANE_NONBLOCKING;
 
     // Samples, a chunk at a time: each bank runs its voices across the chunk.
@@ -167,6 +174,8 @@ private:
     StateVariableFilter highCutFilters[maxOutputChannels];
     Smoother dryLevel, wetLevel, outputLevel;
     Ducker ducker;
+    FreezeGlide freezeGlide;
+    FreezeRamp chunkFreeze;
     GainMemo outputGainMemo;
     bool lowCutEngaged = false;
     bool highCutEngaged = false;

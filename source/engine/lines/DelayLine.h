@@ -133,6 +133,13 @@ public:
     }
     void keepWritten(int n) noexcept { writeIndex = (writeIndex + n) & mask; }
 
+    // The sample `behind` writes before the next one, exactly as it was
+    // written: a loop that copies it on neither loses nor colours it.
+    float writtenBehind(int behind) const noexcept
+    {
+        return samples[static_cast<std::size_t>((writeIndex - behind) & mask)];
+    }
+
     // The largest delay in samples that may be read.
     double maxDelay() const noexcept { return longestDelay; }
     int size() const noexcept { return mask + 1; }

@@ -47,6 +47,15 @@ inline double steadyReadDelay(DopplerFreeReader& reader, const Smoother& delay, 
     return d;
 }
 
+// The loop a frozen line circulates: the whole samples nearest the delay
+// read, within the line (a NaN delay loops one sample). Read whole, the loop
+// passes no interpolator, which would low-pass it on every pass.
+inline int frozenLoopLength(double delay, const DelayLine& line) noexcept
+{
+    const double d = delay > 1.0 ? std::min(delay, line.maxDelay()) : 1.0;
+    return static_cast<int>(std::lround(d));
+}
+
 // One sample of a voice's read; `line` is a DelayLine or a DelayLineAt.
 template <typename Line>
 double readVoice(const Line& line, DopplerFreeReader& reader, Smoother& delay, bool dopplerFree,

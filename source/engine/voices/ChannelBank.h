@@ -18,6 +18,7 @@ public:
     void updateTargets(const BlockContext& block) noexcept ORVANE_NONBLOCKING;
     void snapToTargets() noexcept ORVANE_NONBLOCKING { voices.snapToTargets(); }
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING { voices.handOverFromDopplerFree(); }
+    void holdLoops() noexcept ORVANE_NONBLOCKING { voices.holdLoops(); }
     // Each channel's echo into its own wet row. The LFE's echo is never
     // heard (low-frequency effects are not meant to repeat), so its voice
     // stands still and its wet row is left as it is.

@@ -66,6 +66,13 @@ void FeedbackVoices<Voices>::configureAir(int voice, double amount) noexcept
 }
 
 template <int Voices>
+void FeedbackVoices<Voices>::holdLoops() noexcept
+{
+    for (int v = 0; v < Voices; ++v)
+        loopLength[v] = frozenLoopLength(readers[v].position, lines[v]);
+}
+
+template <int Voices>
 typename FeedbackVoices<Voices>::Path FeedbackVoices<Voices>::pathOf(int v, const ChunkIo& io) noexcept
 {
     const double d = steadyReadDelay(readers[v], delay[v], io.dopplerFree);
@@ -110,7 +117,8 @@ void FeedbackVoices<Voices>::runPerSample(int v, const float* input, const Chunk
         const double y = readVoice(line, readers[v], delay[v], io.dopplerFree, io.fadeIncrement);
         voiced[s] = static_cast<float>(gain[v].step() * y);
         const float absorbed = airLaneStep(static_cast<float>(y), airCoefficient[v], engaged, airState[v]);
-        line.write(feedback[v].step() * static_cast<double>(absorbed) + static_cast<double>(input[s]));
+        const double fed = feedback[v].step() * static_cast<double>(absorbed) + static_cast<double>(input[s]);
+        line.write(io.freeze.off() ? fed : io.freeze.blend(fed, line.writtenBehind(loopLength[v]), s));
     }
 }
 
@@ -146,6 +154,11 @@ void FeedbackVoices<Voices>::filterAcrossVoices(int count, const ChunkIo& io, Fe
 template <int Voices>
 void FeedbackVoices<Voices>::feedLine(int v, const float* input, const ChunkIo& io, FeedbackScratch& scratch) noexcept
 {
+    if (! io.freeze.off())
+    {
+        feedFrozen(v, input, io, scratch);
+        return;
+    }
     const float* absorbed = scratch.echo[v];
     if (paths[v] == steady)
     {
@@ -162,6 +175,32 @@ void FeedbackVoices<Voices>::feedLine(int v, const float* input, const ChunkIo& 
     }
     for (int s = 0; s < io.n; ++s)
         lines[v].write(feedback[v].step() * static_cast<double>(absorbed[s]) + static_cast<double>(input[s]));
+}
+
+// Frozen, a line is written its own samples one loop back: a whole block
+// copied at once when the loop is longer than the chunk; while the freeze
+// glides, or with a shorter loop, sample by sample.
+template <int Voices>
+void FeedbackVoices<Voices>::feedFrozen(int v, const float* input, const ChunkIo& io,
+                                        FeedbackScratch& scratch) noexcept
+{
+    DelayLine& line = lines[v];
+    const int loop = loopLength[v];
+    if (io.freeze.held() && loop >= io.n)
+    {
+        const float* looped = line.contiguousFrom(line.indexAfter(-loop));
+        std::copy(looped, looped + io.n, scratch.lineFeed);
+        line.writeBlock(scratch.lineFeed, io.n);
+        return;
+    }
+    const float* absorbed = scratch.echo[v];
+    const bool steadyFeedback = paths[v] == steady;
+    for (int s = 0; s < io.n; ++s)
+    {
+        const double fb = steadyFeedback ? flushTiny(feedback[v].current) : feedback[v].step();
+        const double fed = fb * static_cast<double>(absorbed[s]) + static_cast<double>(input[s]);
+        line.write(io.freeze.blend(fed, line.writtenBehind(loop), s));
+    }
 }
 
 template class FeedbackVoices<maxChannels>;

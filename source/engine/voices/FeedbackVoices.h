@@ -48,6 +48,9 @@ public:
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;
     // Once per block; disengaging a filter clears its memory.
     void configureAir(int voice, double amount) noexcept ORVANE_NONBLOCKING;
+    // As a freeze starts: each voice's loop is the whole samples of the
+    // delay it reads now, the last delay time of what its line holds.
+    void holdLoops() noexcept ORVANE_NONBLOCKING;
 
     // The chunk of the first `count` voices: `inputs[v]` is what voice v's
     // line hears; `emit(v, echo)` receives the voice's echo times its gain
@@ -81,8 +84,11 @@ private:
     void runPerSample(int v, const float* input, const ChunkIo& io, float* voiced) noexcept ORVANE_NONBLOCKING;
     void filterAcrossVoices(int count, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
     void feedLine(int v, const float* input, const ChunkIo& io, FeedbackScratch& scratch) noexcept ORVANE_NONBLOCKING;
+    void feedFrozen(int v, const float* input, const ChunkIo& io, FeedbackScratch& scratch) noexcept
+        ORVANE_NONBLOCKING;
 
     Path paths[numVoices] {};
+    int loopLength[numVoices] {};
     alignas(64) float airCoefficient[voiceLanes] {};
     alignas(64) float airEngaged[voiceLanes] {}; // 1 or 0
     alignas(64) float airState[voiceLanes] {};

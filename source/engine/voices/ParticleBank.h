@@ -27,6 +27,9 @@ public:
     void updateTargets(const BlockContext& block, const ParticleCloud& cloud) noexcept ORVANE_NONBLOCKING;
     void snapToTargets() noexcept ORVANE_NONBLOCKING;
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING;
+    // As a freeze starts: the shared line's loop is the longest delay a
+    // particle reads now, so every particle keeps hearing what it held.
+    void holdLoop() noexcept ORVANE_NONBLOCKING;
     void run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources) noexcept ORVANE_NONBLOCKING;
     void show(EngineDisplay& display, bool playing) const noexcept ORVANE_NONBLOCKING;
     // The particles that sound this block.
@@ -57,6 +60,7 @@ private:
     Smoother delay[maxParticles], gain[maxParticles];
     DopplerFreeReader readers[maxParticles];
     Smoother recirculation;
+    int loopLength = 1;
     float fadeIncrement = 1.0f;
 
     PannedVoices<maxParticles> panned;

@@ -63,6 +63,27 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
         }
 
     const bool filterEngaged = lineFilter.isEngaged();
+    if (io.freeze.held() && loopLength >= n)
+    {
+        // Held, the line is written its own loop, a block at a time. The
+        // filter waits; the glide out of the freeze fades its feed in.
+        const float* looped = line.contiguousFrom(line.indexAfter(-loopLength));
+        std::copy(looped, looped + n, chunkSum);
+        line.writeBlock(chunkSum, n);
+        return;
+    }
+    if (! io.freeze.off())
+    {
+        for (int s = 0; s < n; ++s)
+        {
+            double sum = chunkSum[s];
+            if (filterEngaged)
+                sum = lineFilter.process(sum);
+            const double fed = sum * chunkRecirculation[s] + lineInput[s];
+            line.write(io.freeze.blend(fed, line.writtenBehind(loopLength), s));
+        }
+        return;
+    }
     for (int s = 0; s < n; ++s)
     {
         double sum = chunkSum[s];
@@ -70,6 +91,14 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
             sum = lineFilter.process(sum);
         line.write(sum * chunkRecirculation[s] + lineInput[s]);
     }
+}
+
+void ParticleBank::holdLoop() noexcept
+{
+    double longest = 1.0;
+    for (int i = 0; i < numRunning; ++i)
+        longest = std::max(longest, readers[runningParticles[i]].position);
+    loopLength = frozenLoopLength(longest, line);
 }
 
 // On a field each particle's echo lands in a row of its own, which the field
@@ -238,7 +267,8 @@ void ParticleBank::runPerSample(const ChunkIo& io, const RoutingSources& routing
 
         if (lineFilter.isEngaged())
             sum = lineFilter.process(sum);
-        line.write(sum * recirculated + input);
+        const double fed = sum * recirculated + input;
+        line.write(io.freeze.off() ? fed : io.freeze.blend(fed, line.writtenBehind(loopLength), s));
     }
 }
 

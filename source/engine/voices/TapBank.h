@@ -23,6 +23,7 @@ public:
     void updateTargets(const BlockContext& block) noexcept ORVANE_NONBLOCKING;
     void snapToTargets() noexcept ORVANE_NONBLOCKING;
     void handOverFromDopplerFree() noexcept ORVANE_NONBLOCKING { voices.handOverFromDopplerFree(); }
+    void holdLoops() noexcept ORVANE_NONBLOCKING { voices.holdLoops(); }
     void run(const ChunkIo& io, const RoutingSources& routing, ChunkSources& sources, FeedbackScratch& scratch) noexcept
         ORVANE_NONBLOCKING;
     // Only the playing mode's voices are current: a mode that does not play
