@@ -104,8 +104,9 @@ public:
     SettingsSnapshot settingsSnapshot { parameters };
     orvane::DelayEngine engine;
     DisplayState displayState;
-    // How the user listens is no part of a sound: A/B leaves it alone.
-    CompareSlots compareSlots { juce::StringArray { "bypass", "output" } };
+    // How the user listens is no part of a sound, and bypass and freeze are
+    // played rather than set: A/B leaves them alone.
+    CompareSlots compareSlots { juce::StringArray { "bypass", "output", "freeze" } };
 
     static constexpr int timerPeriodMs = 66;
     static constexpr double tailSeconds = 15.0;
