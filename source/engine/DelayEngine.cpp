@@ -338,12 +338,30 @@ void DelayEngine::runVoices(int numActive, int n) noexcept
     output->finishChunk(track, voices);
 }
 
+// The wet level with the ducking's cut in it: a settled level under a
+// steady cut is one value for the whole chunk.
+void DelayEngine::wetLevelsAcrossChunk(int numActive, int n) noexcept
+{
+    if (! ducker.running())
+    {
+        levelsAcrossChunk(wetLevel, chunkWetLevel, n);
+        return;
+    }
+    const DuckRamp duck = ducker.run(chunkInput, numActive, *kernels, n);
+    if (duck.steady() && wetLevel.isSettled())
+    {
+        const float level = static_cast<float>(flushTiny(wetLevel.current)) * static_cast<float>(duck.to);
+        std::fill(chunkWetLevel, chunkWetLevel + n, level);
+        return;
+    }
+    levelsAcrossChunk(wetLevel, chunkWetLevel, n);
+    duck.apply(chunkWetLevel, n);
+}
+
 void DelayEngine::runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept
 {
     levelsAcrossChunk(dryLevel, chunkDry, n);
-    levelsAcrossChunk(wetLevel, chunkWetLevel, n);
-    if (ducker.running())
-        ducker.run(chunkInput, numActive, *kernels, chunkWetLevel, n);
+    wetLevelsAcrossChunk(numActive, n);
     levelsAcrossChunk(outputLevel, chunkGain, n);
 
     for (int c = 0; c < numActive; ++c)

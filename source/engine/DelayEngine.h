@@ -122,6 +122,7 @@ private:
     void processChunk(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
     void runVoices(int numActive, int n) noexcept ORVANE_NONBLOCKING;
     void runOutputStage(float* const* channels, int offset, int numActive, int n) noexcept ORVANE_NONBLOCKING;
+    void wetLevelsAcrossChunk(int numActive, int n) noexcept ORVANE_NONBLOCKING;
 
     // End of block.
     void updateDisplay(int numActive) noexcept ORVANE_NONBLOCKING;

@@ -25,6 +25,7 @@ void Ducker::prepare(double newSampleRate, LayoutKind layout) noexcept
 {
     sampleRate = newSampleRate;
     numHeard = 0;
+    heardActive = -1;
     if (isAmbisonic(layout))
         heard[numHeard++] = 0; // W
     else
@@ -85,16 +86,20 @@ void Ducker::glideCut(double target, int n) noexcept
         cutDb = std::min(target, cutDb + releaseDbPerSample * n);
 }
 
-void Ducker::run(const float (*input)[chunkStorage], int numActive, const VoiceKernels& kernels, float* wetLevel,
-                 int n) noexcept
+DuckRamp Ducker::run(const float (*input)[chunkStorage], int numActive, const VoiceKernels& kernels,
+                     int n) noexcept
 {
     if (depth < 0.0)
     {
-        int count = 0;
-        while (count < numHeard && heard[count] < numActive)
-            ++count;
+        if (numActive != heardActive)
+        {
+            heardActive = numActive;
+            heardCount = 0;
+            while (heardCount < numHeard && heard[heardCount] < numActive)
+                ++heardCount;
+        }
         const double meanSquare =
-            static_cast<double>(kernels.sumOfSquares(&input[0][0], chunkStorage, heard, count, n)) / n;
+            static_cast<double>(kernels.sumOfSquares(&input[0][0], chunkStorage, heard, heardCount, n)) / n;
         power += (meanSquare - power) * powerCoefficient[std::clamp(n, 0, chunkSize)];
     }
     else
@@ -105,18 +110,7 @@ void Ducker::run(const float (*input)[chunkStorage], int numActive, const VoiceK
     const double start = gain;
     if (cutDb != before)
         gain = cutDb < 0.0 ? std::pow(10.0, cutDb * 0.05) : 1.0;
-    if (start == 1.0 && gain == 1.0)
-        return;
-    if (start == gain)
-    {
-        const auto g = static_cast<float>(gain);
-        for (int s = 0; s < n; ++s)
-            wetLevel[s] *= g;
-        return;
-    }
-    const double step = (gain - start) / n;
-    for (int s = 0; s < n; ++s)
-        wetLevel[s] *= static_cast<float>(start + step * (s + 1));
+    return { start, gain };
 }
 
 } // namespace orvane

@@ -8,6 +8,30 @@
 namespace orvane
 {
 
+// The ducking's gain across one chunk: from `from` where the last chunk
+// ended, a straight line to `to` at the chunk's last sample.
+struct DuckRamp
+{
+    double from = 1.0;
+    double to = 1.0;
+
+    bool steady() const noexcept { return from == to; }
+    // Multiplies row[0, n) by the ramp.
+    void apply(float* row, int n) const noexcept
+    {
+        if (steady())
+        {
+            const auto g = static_cast<float>(to);
+            for (int s = 0; s < n; ++s)
+                row[s] *= g;
+            return;
+        }
+        const double step = (to - from) / n;
+        for (int s = 0; s < n; ++s)
+            row[s] *= static_cast<float>(from + step * (s + 1));
+    }
+};
+
 // Turns the echoes down while the track's own input is loud, and brings them
 // back once it is quiet. It hears every channel of the track (their power
 // summed; on an Ambisonics field W alone, the field's omnidirectional level;
@@ -29,10 +53,10 @@ public:
 
     // Off (a depth of 0) and fully recovered, it has nothing to do.
     bool running() const noexcept { return depth < 0.0 || cutDb < 0.0; }
-    // Multiplies wetLevel[0, n) by the cut's gain across the chunk of the
-    // first numActive input rows.
-    void run(const float (*input)[chunkStorage], int numActive, const VoiceKernels& kernels, float* wetLevel,
-             int n) noexcept ORVANE_NONBLOCKING;
+    // Hears the chunk of the first numActive input rows and returns the
+    // cut's gain across it.
+    DuckRamp run(const float (*input)[chunkStorage], int numActive, const VoiceKernels& kernels,
+                 int n) noexcept ORVANE_NONBLOCKING;
     // The present cut: 0, or negative dB.
     float reductionDb() const noexcept { return static_cast<float>(cutDb); }
 
@@ -44,6 +68,10 @@ private:
     double sampleRate = 48000.0;
     unsigned char heard[maxChannels] {};
     int numHeard = 0;
+    // The heard channels a track of `numActive` channels has, for the last
+    // numActive seen.
+    int heardActive = -1;
+    int heardCount = 0;
     // The power smoother's coefficient for a chunk of s samples, index s.
     double powerCoefficient[chunkSize + 1] {};
     double power = 0.0;

@@ -206,3 +206,19 @@ TEST(EngineDucking, TheDetectorLeavesOutTheLfeAndHearsWAloneOnAField)
         EXPECT_NEAR(gainDb(out[channel], plain[channel], 4800, length), k.ducks ? -12.0 : 0.0, 0.5);
     }
 }
+
+TEST(EngineDucking, TheDisplayShowsThePresentCut)
+{
+    const AudioBuffer bursts = noiseBursts(2, 2, -4.0, burstOn + burstOff);
+    DelayEngine engine;
+    prepareWith(engine, rate, stereo, ducked(repeatingEcho(), 250.0));
+    AudioBuffer buffer = bursts;
+    processRange(engine, buffer, 0, burstOn, block);
+    EXPECT_NEAR(engine.display().duckReductionDb, -12.0f, 1e-4f);
+    // Halfway through the recovery, halfway back.
+    processRange(engine, buffer, burstOn, burstOn + 6000, block);
+    EXPECT_NEAR(engine.display().duckReductionDb, -6.0f, 0.5f);
+    processRange(engine, buffer, burstOn + 6000, burstOn + burstOff, block);
+    EXPECT_EQ(engine.display().duckReductionDb, 0.0f);
+    EXPECT_FALSE(engine.display().freezeActive);
+}

@@ -441,29 +441,50 @@ void readFixedScaled(const float* x, const float* w, float gain, float* y, float
     }
 }
 
+// The squares of one row's first n samples, a multiple of four vectors, into
+// four sums.
+template <typename V>
+HWY_INLINE void addSquares(const float* row, int n, V& a, V& b, V& c, V& e)
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    for (int s = 0; s < n; s += 4 * lanes)
+    {
+        const auto u0 = hn::LoadU(d, row + s);
+        const auto u1 = hn::LoadU(d, row + s + lanes);
+        const auto u2 = hn::LoadU(d, row + s + 2 * lanes);
+        const auto u3 = hn::LoadU(d, row + s + 3 * lanes);
+        a = mulAdd(u0, u0, a);
+        b = mulAdd(u1, u1, b);
+        c = mulAdd(u2, u2, c);
+        e = mulAdd(u3, u3, e);
+    }
+}
+
 float sumOfSquares(const float* rows, int rowStride, const unsigned char* channels, int count, int n) noexcept
     ORVANE_NONBLOCKING
 {
-    // Two vectors a step into two sums, so a chunk's row takes few steps.
+    // A whole chunk, the common case, takes a fixed count of steps per row
+    // that the compiler lays out in full.
+    constexpr int wholeChunk = 64;
     const Floats d;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const int pairs = n - n % (2 * lanes);
-    auto a = hn::Zero(d), b = hn::Zero(d);
+    const int whole = n - n % (4 * lanes);
+    auto a = hn::Zero(d), b = hn::Zero(d), c = hn::Zero(d), e = hn::Zero(d);
     float tail = 0.0f;
     for (int i = 0; i < count; ++i)
     {
         const float* row = rows + channels[i] * rowStride;
-        for (int s = 0; s < pairs; s += 2 * lanes)
+        if (n == wholeChunk && wholeChunk % (4 * lanes) == 0)
         {
-            const auto u = hn::LoadU(d, row + s);
-            const auto v = hn::LoadU(d, row + s + lanes);
-            a = mulAdd(u, u, a);
-            b = mulAdd(v, v, b);
+            addSquares(row, wholeChunk, a, b, c, e);
+            continue;
         }
-        for (int s = pairs; s < n; ++s)
+        addSquares(row, whole, a, b, c, e);
+        for (int s = whole; s < n; ++s)
             tail += row[s] * row[s];
     }
-    return hn::GetLane(hn::SumOfLanes(d, hn::Add(a, b))) + tail;
+    return hn::GetLane(hn::SumOfLanes(d, hn::Add(hn::Add(a, b), hn::Add(c, e)))) + tail;
 }
 
 extern const VoiceKernels kernels;
