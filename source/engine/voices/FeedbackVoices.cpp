@@ -154,11 +154,6 @@ void FeedbackVoices<Voices>::filterAcrossVoices(int count, const ChunkIo& io, Fe
 template <int Voices>
 void FeedbackVoices<Voices>::feedLine(int v, const float* input, const ChunkIo& io, FeedbackScratch& scratch) noexcept
 {
-    if (! io.freeze.off())
-    {
-        feedFrozen(v, input, io, scratch);
-        return;
-    }
     const float* absorbed = scratch.echo[v];
     if (paths[v] == steady)
     {

@@ -34,9 +34,15 @@ void FeedbackVoices<Voices>::run(const float* const* inputs, int count, const Ch
         emit(v, static_cast<const float*>(voiced));
     }
     filterAcrossVoices(count, io, scratch);
+    const bool frozen = ! io.freeze.off();
     for (int v = 0; v < count; ++v)
         if (paths[v] == steady || paths[v] == moving)
-            feedLine(v, inputs[v], io, scratch);
+        {
+            if (frozen)
+                feedFrozen(v, inputs[v], io, scratch);
+            else
+                feedLine(v, inputs[v], io, scratch);
+        }
 }
 
 } // namespace orvane
