@@ -15,6 +15,8 @@ constexpr double deepestDb = -40.0;
 constexpr double shortestRecoveryMs = 1.0;
 constexpr double longestRecoveryMs = 10000.0;
 
+constexpr double nepersPerDecibel = 0.11512925464970229; // ln 10 / 20
+
 double powerOfDb(double db) noexcept
 {
     return std::pow(10.0, db * 0.1);
@@ -109,7 +111,7 @@ DuckRamp Ducker::run(const float (*input)[chunkStorage], int numActive, const Vo
     glideCut(targetCutDb(), n);
     const double start = gain;
     if (cutDb != before)
-        gain = cutDb < 0.0 ? std::pow(10.0, cutDb * 0.05) : 1.0;
+        gain = cutDb < 0.0 ? std::exp(cutDb * nepersPerDecibel) : 1.0;
     return { start, gain };
 }
 

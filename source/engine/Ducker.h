@@ -26,9 +26,11 @@ struct DuckRamp
                 row[s] *= g;
             return;
         }
-        const double step = (to - from) / n;
+        // In float, which a 40 dB ramp over a chunk needs no more than.
+        const auto start = static_cast<float>(from);
+        const auto step = static_cast<float>((to - from) / n);
         for (int s = 0; s < n; ++s)
-            row[s] *= static_cast<float>(from + step * (s + 1));
+            row[s] *= start + step * static_cast<float>(s + 1);
     }
 };
 
