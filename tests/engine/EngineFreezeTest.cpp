@@ -159,3 +159,28 @@ TEST(EngineFreeze, SwitchingOnAndOffGlidesWithoutAClick)
         EXPECT_LT(levelDb(switched, length - 9600, length), levelDb(unswitched, length - 9600, length) - 5.0);
     }
 }
+
+TEST(EngineFreeze, MotionGoesOnMovingTheFrozenEchoes)
+{
+    // A tap turning once every four seconds, frozen: between two moments a
+    // second apart the echoes move from one side to the other, and the
+    // total stays where it was.
+    EngineSettings s = freezeCase(1);
+    s.taps[1].on = false;
+    s.taps[0].azimuth = -60.0;
+    s.motionType = motionRotateCw;
+    s.motionSpeed = 0.25;
+    const int second = static_cast<int>(rate);
+    AudioBuffer input(2, 4 * second);
+    addNoise(input, 0, frozenFrom, 3u, 0.5f);
+    const auto out = render(s, input);
+    auto balanceDb = [&](int from) {
+        AudioBuffer left(1, 0), right(1, 0);
+        left[0].assign(out[0].begin() + from, out[0].begin() + from + 4800);
+        right[0].assign(out[1].begin() + from, out[1].begin() + from + 4800);
+        return levelDb(left, 0, 4800) - levelDb(right, 0, 4800);
+    };
+    const int early = frozenFrom + second / 2, late = early + second;
+    EXPECT_GT(std::abs(balanceDb(late) - balanceDb(early)), 6.0);
+    EXPECT_NEAR(levelDb(out, late, late + 4800), levelDb(out, early, early + 4800), 1.5);
+}
