@@ -41,12 +41,14 @@ juce::String timingName(int index)
     }
 }
 
-Status topBarStatus(bool bypassOn, bool wetKillActive)
+Status topBarStatus(bool bypassOn, bool wetKillActive, bool frozen)
 {
     if (bypassOn)
         return { "BYPASSED", true };
     if (wetKillActive)
         return { "WET KILL", false };
+    if (frozen)
+        return { "FROZEN", false };
     return {};
 }
 
