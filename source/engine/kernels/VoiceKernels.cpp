@@ -441,24 +441,24 @@ void readFixedScaled(const float* x, const float* w, float gain, float* y, float
     }
 }
 
-// The squares of one row's first n samples, a multiple of four vectors, into
-// four sums.
+// The squares of one row's samples [0, whole), whole a multiple of 16, added
+// into the sums of sixteen lanes (sample s into lane s mod 16), however wide
+// the target's vectors (as many of `sums` as sixteen lanes take): every target then adds the same values in the same
+// order, and the detector hears the same level on every CPU.
+constexpr int squareLanes = 16;
+
 template <typename V>
-HWY_INLINE void addSquares(const float* row, int n, V& a, V& b, V& c, V& e)
+HWY_INLINE void addSquares(const float* row, int whole, V (&sums)[squareLanes])
 {
     const Floats d;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    for (int s = 0; s < n; s += 4 * lanes)
-    {
-        const auto u0 = hn::LoadU(d, row + s);
-        const auto u1 = hn::LoadU(d, row + s + lanes);
-        const auto u2 = hn::LoadU(d, row + s + 2 * lanes);
-        const auto u3 = hn::LoadU(d, row + s + 3 * lanes);
-        a = mulAdd(u0, u0, a);
-        b = mulAdd(u1, u1, b);
-        c = mulAdd(u2, u2, c);
-        e = mulAdd(u3, u3, e);
-    }
+    const int vectors = squareLanes / lanes;
+    for (int s = 0; s < whole; s += squareLanes)
+        for (int k = 0; k < vectors; ++k)
+        {
+            const auto v = hn::LoadU(d, row + s + k * lanes);
+            sums[k] = mulAdd(v, v, sums[k]);
+        }
 }
 
 float sumOfSquares(const float* rows, int rowStride, const unsigned char* channels, int count, int n) noexcept
@@ -467,24 +467,34 @@ float sumOfSquares(const float* rows, int rowStride, const unsigned char* channe
     // A whole chunk, the common case, takes a fixed count of steps per row
     // that the compiler lays out in full.
     constexpr int wholeChunk = 64;
+    static_assert(wholeChunk % squareLanes == 0, "a chunk is whole lanes");
     const Floats d;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    const int whole = n - n % (4 * lanes);
-    auto a = hn::Zero(d), b = hn::Zero(d), c = hn::Zero(d), e = hn::Zero(d);
+    static_assert(squareLanes % hn::MaxLanes(Floats()) == 0, "sixteen lanes are whole vectors");
+    const int whole = n - n % squareLanes;
+    decltype(hn::Zero(d)) sums[squareLanes];
+    for (auto& sum : sums)
+        sum = hn::Zero(d);
     float tail = 0.0f;
     for (int i = 0; i < count; ++i)
     {
         const float* row = rows + channels[i] * rowStride;
-        if (n == wholeChunk && wholeChunk % (4 * lanes) == 0)
+        if (n == wholeChunk)
         {
-            addSquares(row, wholeChunk, a, b, c, e);
+            addSquares(row, wholeChunk, sums);
             continue;
         }
-        addSquares(row, whole, a, b, c, e);
+        addSquares(row, whole, sums);
         for (int s = whole; s < n; ++s)
             tail += row[s] * row[s];
     }
-    return hn::GetLane(hn::SumOfLanes(d, hn::Add(hn::Add(a, b), hn::Add(c, e)))) + tail;
+    alignas(64) float laneSums[squareLanes];
+    for (int k = 0; k < squareLanes / lanes; ++k)
+        hn::StoreU(sums[k], d, laneSums + k * lanes);
+    float total = 0.0f;
+    for (float lane : laneSums)
+        total += lane;
+    return total + tail;
 }
 
 extern const VoiceKernels kernels;

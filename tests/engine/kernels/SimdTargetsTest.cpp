@@ -18,6 +18,7 @@ struct Case
     const char* name;
     int mode;
     bool dopplerFree;
+    bool ducking = false;
 };
 
 AudioBuffer render(const Case& c, LayoutKind kind = surround714)
@@ -41,6 +42,14 @@ AudioBuffer render(const Case& c, LayoutKind kind = surround714)
     for (int ch = 0; ch < maxChannels; ++ch)
         s.channels[ch].time = 4.0 + 1.7 * ch;
     s.airAmount = 0.7;
+    if (c.ducking)
+    {
+        // The noise hovers about the threshold, so the cut moves with the
+        // level the detector hears.
+        s.duckThreshold = -3.0;
+        s.duckDepth = -20.0;
+        s.duckRecovery = 30.0;
+    }
 
     DelayEngine engine;
     engine.prepare(48000.0, 97, kind);
@@ -68,7 +77,8 @@ AudioBuffer render(const Case& c, LayoutKind kind = surround714)
 TEST(SimdTargets, EveryCompiledPathMatchesTheBaseline)
 {
     const Case cases[] { { "channels", 0, false }, { "taps", 1, false }, { "taps, Doppler-free", 1, true },
-                         { "particles", 2, false }, { "particles, Doppler-free", 2, true } };
+                         { "particles", 2, false }, { "particles, Doppler-free", 2, true },
+                         { "channels, ducking", 0, false, true } };
     ASSERT_TRUE(simd::forceTarget(simd::Target::baseline));
     std::vector<AudioBuffer> reference;
     for (const auto& c : cases)
