@@ -5,6 +5,8 @@
 #include "Realtime.h"
 #include "VoiceKernels.h"
 
+#include <cmath>
+
 namespace orvane
 {
 
@@ -15,7 +17,8 @@ struct DuckRamp
     double from = 1.0;
     double to = 1.0;
 
-    bool steady() const noexcept { return from == to; }
+    // The very same gain at both ends (a settled cut keeps its number).
+    bool steady() const noexcept { return std::islessequal(from, to) && std::isgreaterequal(from, to); }
     // Multiplies row[0, n) by the ramp.
     void apply(float* row, int n) const noexcept
     {

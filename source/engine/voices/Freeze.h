@@ -1,9 +1,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane
 {
+
+// The very same number: the freeze's levels stand at exactly 0 and 1, where
+// they are set, never near them.
+inline bool sameLevel(float a, float b) noexcept
+{
+    return std::islessequal(a, b) && std::isgreaterequal(a, b);
+}
 
 // Freeze across one chunk: 0 plays as usual, 1 holds what the lines
 // circulate. In between, each line is written a blend of what it would be
@@ -14,8 +22,8 @@ struct FreezeRamp
     float from = 0.0f;
     float step = 0.0f;
 
-    bool off() const noexcept { return from == 0.0f && step == 0.0f; }
-    bool held() const noexcept { return from == 1.0f && step == 0.0f; }
+    bool off() const noexcept { return sameLevel(from, 0.0f) && sameLevel(step, 0.0f); }
+    bool held() const noexcept { return sameLevel(from, 1.0f) && sameLevel(step, 0.0f); }
 
     // What a line is written at sample s of the chunk: `normal` is what it
     // would be written unfrozen (feedback and input), `looped` the sample
@@ -37,11 +45,11 @@ public:
     void setTarget(bool on) noexcept { target = on ? 1.0f : 0.0f; }
     void snapToTarget() noexcept { level = target; }
     // The freeze is about to leave 0: the lines' loops are taken now.
-    bool starting() const noexcept { return level == 0.0f && target > 0.0f; }
+    bool starting() const noexcept { return sameLevel(level, 0.0f) && target > 0.0f; }
 
     FreezeRamp across(int n) noexcept
     {
-        if (level == target)
+        if (sameLevel(level, target))
             return { level, 0.0f };
         const float from = level;
         const float travel = increment * static_cast<float>(n);
