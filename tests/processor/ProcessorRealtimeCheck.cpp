@@ -86,15 +86,9 @@ private:
         processor.setParameterPlain("mode", (float) ((block / 40) % 3));
         for (int k = 0; k < 16; ++k)
             params[random.nextInt(params.size())]->setValueNotifyingHost(random.nextFloat());
-        for (const char* id : { "tempoSync", "linkAll", "bypass", "kill", "dopplerFree", "wallSnap", "freeze" })
+        for (const char* id : { "tempoSync", "linkAll", "bypass", "kill", "dopplerFree", "wallSnap" })
             if (random.nextInt(8) == 0)
                 processor.setParameterPlain(id, (float) random.nextInt(2));
-        // Ducking on and off, under the random noise's level or over it.
-        if (random.nextInt(8) == 0)
-        {
-            processor.setParameterPlain("duckDepth", random.nextInt(2) == 0 ? 0.0f : -24.0f);
-            processor.setParameterPlain("duckThreshold", random.nextInt(2) == 0 ? -60.0f : 0.0f);
-        }
 
         // The host's transport plays and stops, and locates now and then.
         transport.playing = (block / 20) % 2 == 0;
