@@ -455,7 +455,7 @@ void ZellwinOrvaneTavrineEditor::refreshFromProcessor()
     }
     updateTempoKnobs();
 
-    const auto status = readouts::topBarStatus(raw("bypass") > 0.5f, snapshot.wetKillActive, snapshot.freezeActive);
+    const auto status = readouts::topBarStatus(raw("bypass") > 0.5f, snapshot.wetKillActive);
     if (status.text != topBar.getStatusText() || status.highlighted != topBar.isStatusHighlighted())
     {
         topBar.setStatus(status.text, status.highlighted);

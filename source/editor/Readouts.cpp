@@ -41,14 +41,12 @@ juce::String timingName(int index)
     }
 }
 
-Status topBarStatus(bool bypassOn, bool wetKillActive, bool frozen)
+Status topBarStatus(bool bypassOn, bool wetKillActive)
 {
     if (bypassOn)
         return { "BYPASSED", true };
     if (wetKillActive)
         return { "WET KILL", false };
-    if (frozen)
-        return { "FROZEN", false };
     return {};
 }
 

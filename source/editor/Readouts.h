@@ -24,9 +24,8 @@ struct Status
     juce::String text;
     bool highlighted = false;
 };
-// Bypass outranks the wet kill, and the wet kill freeze: each hides more of
-// what the one after it does.
-Status topBarStatus(bool bypassOn, bool wetKillActive, bool frozen = false);
+// Bypass outranks the wet kill: it silences more.
+Status topBarStatus(bool bypassOn, bool wetKillActive);
 
 // What the readout names: "TAP 3", a channel's short name.
 struct Readout

@@ -234,26 +234,24 @@ TEST_F(EditorTest, CompareButtonsFlipAndCopyTheWholeSetting)
     EXPECT_FALSE(ed.topBar.slotA.getToggleState());
 }
 
-TEST_F(EditorTest, TopBarStatusNamesBypassBeforeTheWetKillBeforeFreeze)
+TEST_F(EditorTest, TopBarStatusNamesBypassBeforeTheWetKill)
 {
     auto& ed = open(false);
     struct Case
     {
-        bool bypass, kill, freeze;
+        bool bypass, kill;
         const char* text;
         bool highlighted;
     };
-    for (const auto& c : { Case { false, false, false, "", false }, Case { false, true, false, "WET KILL", false },
-                           Case { true, true, false, "BYPASSED", true }, Case { true, false, false, "BYPASSED", true },
-                           Case { false, false, true, "FROZEN", false }, Case { false, true, true, "WET KILL", false },
-                           Case { false, false, false, "", false } })
+    for (const auto& c : { Case { false, false, "", false }, Case { false, true, "WET KILL", false },
+                           Case { true, true, "BYPASSED", true }, Case { true, false, "BYPASSED", true },
+                           Case { false, false, "", false } })
     {
         setPlain("bypass", c.bypass ? 1.0f : 0.0f);
         setPlain("kill", c.kill ? 1.0f : 0.0f);
-        setPlain("freeze", c.freeze ? 1.0f : 0.0f);
         runBlock();
         ed.refreshFromProcessor();
-        EXPECT_EQ(ed.topBar.getStatusText(), juce::String(c.text)) << c.bypass << c.kill << c.freeze;
+        EXPECT_EQ(ed.topBar.getStatusText(), juce::String(c.text)) << c.bypass << c.kill;
         EXPECT_EQ(ed.topBar.isStatusHighlighted(), c.highlighted);
     }
 }
