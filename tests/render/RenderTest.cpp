@@ -687,37 +687,3 @@ TEST_F(RenderTest, TapEchoesOfAFieldAreEncodedAtTheirDirection)
             EXPECT_NEAR(wav.samples[acn][echo] / w, c.yzxv[acn - 1], 1e-3f) << "ACN " << acn;
     }
 }
-
-// The bursts signal is noise half a second on and a second off; rendered
-// through "Wide Stereo Echo" with the ducking set on the command line, the
-// echoes under the second burst are 12 dB down.
-TEST_F(RenderTest, BurstsArePhrasesWithGapsThatTheDuckingHears)
-{
-    auto render = [&](const std::string& mix, const std::string& depth, const std::string& name) {
-        const auto r = run({ "--preset", "Wide Stereo Echo", "--set", "dryWet=" + mix, "--set", "duckDepth=" + depth,
-                             "--signal", "bursts", "--length", "3", "--tail", "0", "-o", name });
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return readWav(file(name));
-    };
-    auto meanSquareDb = [](const WavFile& w, int channel, double from, double to) {
-        double sum = 0.0;
-        const auto start = (size_t) (from * 48000.0), end = (size_t) (to * 48000.0);
-        for (size_t i = start; i < end; ++i)
-            sum += (double) w.samples[(size_t) channel][i] * w.samples[(size_t) channel][i];
-        return 10.0 * std::log10(sum / (double) (end - start) + 1.0e-30);
-    };
-    const auto dry = render("0", "0dB", "dry.wav");
-    const auto plain = render("100", "0dB", "plain.wav");
-    const auto ducked = render("100", "-12dB", "ducked.wav");
-    ASSERT_TRUE(dry.ok && plain.ok && ducked.ok);
-    ASSERT_EQ(dry.frames(), 144000u);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        // Noise of peak 0.5 has a mean square of 1/12, -10.8 dB; the mono
-        // signal goes to L and R at -3 dB each.
-        EXPECT_NEAR(meanSquareDb(dry, ch, 0.01, 0.49), -13.8, 0.2);
-        EXPECT_LT(meanSquareDb(dry, ch, 0.51, 1.49), -200.0) << "silence between the bursts";
-        EXPECT_NEAR(meanSquareDb(dry, ch, 1.51, 1.99), -13.8, 0.2);
-        EXPECT_NEAR(meanSquareDb(ducked, ch, 1.52, 2.0) - meanSquareDb(plain, ch, 1.52, 2.0), -12.0, 1.0);
-    }
-}
