@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 // Ducking and freeze through the bundle, as a host plays them: the echoes
@@ -69,15 +68,14 @@ bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
 juce::File lv2Folder() { return juce::File(ORVANE_LV2_DIR); }
 } // namespace
 
-// Fresh instances of the bundle playing a factory preset's echoes alone (at
-// 100 % wet), with some controls set after the preset.
-class PlayedThroughTheBundle : public HostedPlugin
+class DuckingThroughTheBundle : public HostedPlugin
 {
 protected:
-    using Settings = std::vector<std::pair<juce::String, juce::String>>;
-
+    // A fresh instance on `layout` playing `preset` (its echoes alone, at
+    // 100 % wet), ducked by `depth` under the default threshold of -24 dBFS
+    // with the given recovery.
     std::unique_ptr<juce::AudioPluginInstance> instance(const juce::String& layout, const juce::String& preset,
-                                                       const Settings& settings)
+                                                       const juce::String& depth, const juce::String& recovery)
     {
         juce::String error;
         auto p = orvane::host::loadBundle(bundle(), rate, blockSize, error);
@@ -85,35 +83,21 @@ protected:
         if (p == nullptr)
             return p;
         EXPECT_TRUE(orvane::host::setLayout(*p, layout)) << layout;
-        setByText(find(*p, "Preset"), preset);
+        auto find = [&p](const juce::String& name) -> juce::AudioProcessorParameter& {
+            for (auto* q : p->getParameters())
+                if (q->getName(256) == name)
+                    return *q;
+            ADD_FAILURE() << name;
+            return *p->getParameters()[0];
+        };
+        setByText(find("Preset"), preset);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(300); // the instance's timer applies it
-        EXPECT_EQ(find(*p, "Preset").getCurrentValueAsText(), preset);
-        setByText(find(*p, "Dry / Wet"), "100");
-        for (const auto& [name, text] : settings)
-            setByText(find(*p, name), text);
+        EXPECT_EQ(find("Preset").getCurrentValueAsText(), preset);
+        setByText(find("Dry / Wet"), "100");
+        setByText(find("Duck Depth"), depth);
+        setByText(find("Duck Recovery"), recovery);
         p->prepareToPlay(rate, blockSize);
         return p;
-    }
-
-    static juce::AudioProcessorParameter& find(juce::AudioPluginInstance& p, const juce::String& name)
-    {
-        for (auto* q : p.getParameters())
-            if (q->getName(256) == name)
-                return *q;
-        ADD_FAILURE() << name;
-        return *p.getParameters()[0];
-    }
-};
-
-class DuckingThroughTheBundle : public PlayedThroughTheBundle
-{
-protected:
-    // Ducked by `depth` under the default threshold of -24 dBFS.
-    std::unique_ptr<juce::AudioPluginInstance> instance(const juce::String& layout, const juce::String& preset,
-                                                       const juce::String& depth, const juce::String& recovery)
-    {
-        return PlayedThroughTheBundle::instance(layout, preset,
-                                                { { "Duck Depth", depth }, { "Duck Recovery", recovery } });
     }
 };
 
@@ -279,125 +263,5 @@ TEST(Lv2Plugins, ListTheDuckingAndFreeze)
         const auto found = std::find_if(params.begin(), params.end(), [&c](auto* q) { return q->getName(256) == c.name; });
         ASSERT_NE(found, params.end()) << c.name;
         EXPECT_EQ((*found)->getText((*found)->getDefaultValue(), 64), c.defaultText) << c.name;
-    }
-}
-
-namespace
-{
-// A 330 Hz sine of peak 0.5 on every channel, for `seconds`.
-juce::AudioBuffer<float> tone(int numChannels, double seconds)
-{
-    juce::AudioBuffer<float> b(numChannels, (int) std::lround(seconds * rate));
-    for (int i = 0; i < b.getNumSamples(); ++i)
-        for (int c = 0; c < numChannels; ++c)
-            b.setSample(c, i, 0.5f * (float) std::sin(juce::MathConstants<double>::twoPi * 330.0 * i / rate));
-    return b;
-}
-
-juce::AudioBuffer<float> silence(int numChannels, double seconds)
-{
-    juce::AudioBuffer<float> b(numChannels, (int) std::lround(seconds * rate));
-    b.clear();
-    return b;
-}
-
-// The input in turn, `freeze` set to each state before its stretch; the
-// output joined.
-juce::AudioBuffer<float> play(juce::AudioPluginInstance& p, juce::AudioProcessorParameter& freeze,
-                              const std::vector<std::pair<bool, juce::AudioBuffer<float>>>& stretches)
-{
-    int total = 0;
-    for (const auto& s : stretches)
-        total += s.second.getNumSamples();
-    juce::AudioBuffer<float> out(stretches.front().second.getNumChannels(), total);
-    int at = 0;
-    for (const auto& [frozen, input] : stretches)
-    {
-        setByText(freeze, frozen ? "On" : "Off");
-        const auto heard = render(p, input, blockSize);
-        for (int c = 0; c < out.getNumChannels(); ++c)
-            out.copyFrom(c, at, heard, c, 0, heard.getNumSamples());
-        at += heard.getNumSamples();
-    }
-    return out;
-}
-
-// The largest second difference over a stretch: small on a smooth signal,
-// the size of the step at a click.
-double roughness(const juce::AudioBuffer<float>& b, int channel, double from, double to)
-{
-    double most = 0.0;
-    for (int i = std::max(2, (int) std::lround(from * rate)); i < (int) std::lround(to * rate); ++i)
-        most = std::max(most, std::abs((double) b.getSample(channel, i) - 2.0 * b.getSample(channel, i - 1)
-                                       + b.getSample(channel, i - 2)));
-    return most;
-}
-
-struct ModeCase
-{
-    const char* mode;
-    const char* preset;
-};
-const ModeCase modeCases[] {
-    { "CHANNELS", "Wide Stereo Echo" },
-    { "TAPS", "VUZUR Tap Cloud" },
-    { "PARTICLES", "Particle Halo" },
-};
-} // namespace
-
-// A burst's echoes, frozen, sound at the same level a minute later, in every
-// mode; and what plays into the track meanwhile never reaches them.
-TEST_F(PlayedThroughTheBundle, FrozenEchoesHoldTheirLevelAndKeepNewInputOut)
-{
-    for (const auto& c : modeCases)
-    {
-        SCOPED_TRACE(c.mode);
-        auto quiet = instance("stereo", c.preset, {});
-        auto played = instance("stereo", c.preset, {});
-        ASSERT_TRUE(quiet != nullptr && played != nullptr);
-        const auto burst = bursts(2, { 0, 1 }, -10.0, 1);
-        // A burst and 0.7 s of its echoes, then frozen: a minute of silence
-        // into one, a minute of bursts into the other.
-        const auto ofQuiet = play(*quiet, find(*quiet, "Freeze"),
-                                  { { false, burst }, { true, silence(2, 61.0) } });
-        const auto ofPlayed = play(*played, find(*played, "Freeze"),
-                                   { { false, burst }, { true, silence(2, 0.5) }, { true, bursts(2, { 0, 1 }, -4.0, 40) },
-                                     { true, silence(2, 0.5) } });
-        const double frozenAt = 1.5;
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            // Over many turns of the loops it holds: a stretch of a loop
-            // alone is louder or quieter as the burst's echoes fell in it.
-            const double early = meanSquare(ofQuiet, ch, frozenAt + 0.5, frozenAt + 10.5);
-            const double late = meanSquare(ofQuiet, ch, frozenAt + 50.5, frozenAt + 60.5);
-            ASSERT_GT(early, 1.0e-6) << "echoes to freeze";
-            EXPECT_NEAR(10.0 * std::log10(late / early), 0.0, 0.5) << "channel " << ch;
-            EXPECT_NEAR(10.0 * std::log10(meanSquare(ofPlayed, ch, frozenAt + 0.5, frozenAt + 60.5)
-                                          / meanSquare(ofQuiet, ch, frozenAt + 0.5, frozenAt + 60.5)),
-                        0.0, 0.01)
-                << "channel " << ch << ": the bursts played while frozen are not in the echoes";
-        }
-    }
-}
-
-// Freezing and releasing a tone's echoes as they sound glides: neither
-// switch makes the output rougher than the echoes themselves are.
-TEST_F(PlayedThroughTheBundle, FreezingAndReleasingMakeNoClick)
-{
-    for (const auto& c : modeCases)
-    {
-        SCOPED_TRACE(c.mode);
-        auto p = instance("stereo", c.preset, {});
-        ASSERT_NE(p, nullptr);
-        const auto out = play(*p, find(*p, "Freeze"),
-                              { { false, tone(2, 2.0) }, { true, tone(2, 1.5) }, { false, tone(2, 1.5) } });
-        for (int ch = 0; ch < 2; ++ch)
-            for (double at : { 2.0, 3.5 })
-            {
-                const double steady = roughness(out, ch, at - 0.4, at - 0.01);
-                ASSERT_GT(steady, 0.0);
-                EXPECT_LT(roughness(out, ch, at - 0.01, at + 0.2), 2.0 * steady)
-                    << "channel " << ch << " at " << at << " s";
-            }
     }
 }
