@@ -42,12 +42,5 @@ render_demo rotating-cathedral-headphones "Rotating Cathedral" stereo --set outp
 # The particle cloud on a 3rd-order Ambisonics track (16 channels, AmbiX),
 # for an AmbiX decoder to play on speakers or headphones.
 render_demo particle-halo-ambix3 "Particle Halo" ambix3
-# Ducking: bursts of noise, half a second on and a second off, as phrases of
-# a voice, through "Wide Stereo Echo" with its echoes ducked by 12 dB: they
-# step back under each burst and come up in the gaps.
-say "rendering \"Wide Stereo Echo\" in stereo, ducked under bursts"
-"$RENDER" --plugin "$HOME/.vst3/Zellwin Orvane Tavrine.vst3" \
-    --signal bursts --length 6 --layout stereo --preset "Wide Stereo Echo" --set duckDepth=-12dB \
-    -o "$DEMO_DIR/wide-stereo-echo-ducked.wav" --echogram "$DEMO_DIR/wide-stereo-echo-ducked-echogram.png"
 say "demo written to $DEMO_DIR:"
 ls -1 "$DEMO_DIR" >&2

@@ -16,8 +16,6 @@ struct DisplaySnapshot
     bool wetKillActive = false;
     int activeParticles = 32;
     bool wallSnapActive = false;
-    float duckReductionDb = 0.0f; // 0, or how far the ducking has the echoes down
-    bool freezeActive = false;
     float roomSizeMetres = 12.0f;
     float tapTimesMs[orvane::numTaps] {};
 
@@ -54,8 +52,6 @@ struct DisplaySnapshot
         wetKillActive = state.wetKillActive.load();
         activeParticles = state.activeParticles.load();
         wallSnapActive = state.wallSnapActive.load();
-        duckReductionDb = state.duckReductionDb.load();
-        freezeActive = state.freezeActive.load();
         roomSizeMetres = state.roomSizeMetres.load();
         for (int t = 0; t < orvane::numTaps; ++t)
             tapTimesMs[t] = state.tapTimesMs[t].load();

@@ -30,7 +30,6 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
       lookAndFeel(zwui::palette::accent, zwui::palette::paper),
       brandPanel(product()),
       bypassToggle(parameters, "bypass", "BYPASS", "danger"),
-      freezeToggle(parameters, "freeze", "FREEZE", "ink"),
       wetKillToggle(parameters, "kill", "WET KILL", "ink"),
       dopplerFreeToggle(parameters, "dopplerFree", "DOPPLER-FREE", "ink"),
       wallSnapToggle(parameters, "wallSnap", "WALL SNAP", "ink"),
@@ -46,9 +45,6 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
       roomSizeKnob(parameters, "roomSize", "Room Size", {}),
       bpmKnob(parameters, "bpm", "BPM", {}),
       swingKnob(parameters, "swing", "Swing", {}),
-      duckThresholdKnob(parameters, "duckThreshold", "Duck Thresh.", {}),
-      duckDepthKnob(parameters, "duckDepth", "Duck", {}),
-      duckRecoveryKnob(parameters, "duckRecovery", "Recovery", {}),
       motionSegment(parameters, "motionType", {}),
       particlesKnob(parameters, "particleCount", "Particles", {}),
       particleTimeKnob(parameters, "particleTime", "Time", {}),
@@ -104,14 +100,11 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
     }
 
     for (juce::Component* c : std::initializer_list<juce::Component*> {
-             &freezeToggle, &wetKillToggle, &dopplerFreeToggle, &wallSnapToggle, &tempoSyncToggle, &linkAllToggle, &lfeBypassToggle,
+             &wetKillToggle, &dopplerFreeToggle, &wallSnapToggle, &tempoSyncToggle, &linkAllToggle, &lfeBypassToggle,
              &headphonesToggle, &headButton,
              &mixKnob, &outputKnob, &airKnob, &lowCutKnob, &highCutKnob, &roomSizeKnob, &bpmKnob, &swingKnob,
-             &duckDepthKnob, &duckMeter, &motionSegment })
+             &motionSegment })
         addAndMakeVisible(c);
-    addChildComponent(duckThresholdKnob);
-    addChildComponent(duckRecoveryKnob);
-    freezeToggle.setTooltip("Holds the echoes sounding now and keeps new input out of them");
 
     headButton.setButtonText("HEAD");
     headButton.getProperties().set(zwui::roleProperty, "ink");
@@ -209,14 +202,12 @@ void ZellwinOrvaneTavrineEditor::resized()
         c.setBounds(detail ? wide : compact);
     };
     using R = juce::Rectangle<int>;
-    // The compact row's page buttons and switches close up to take FREEZE.
-    place(pageButtons[0], R(262, 66, 92, 26), R(262, 70, 120, 28));
-    place(pageButtons[1], R(360, 66, 92, 26), R(388, 70, 120, 28));
-    place(pageButtons[2], R(458, 66, 92, 26), R(514, 70, 120, 28));
-    place(freezeToggle, R(560, 66, 76, 26), R(666, 70, 88, 26));
-    place(wetKillToggle, R(642, 66, 96, 26), R(762, 70, 110, 26));
-    place(dopplerFreeToggle, R(744, 66, 126, 26), R(880, 70, 140, 26));
-    place(wallSnapToggle, R(876, 66, 78, 26), R(1028, 70, 130, 26));
+    place(pageButtons[0], R(262, 66, 110, 26), R(262, 70, 120, 28));
+    place(pageButtons[1], R(378, 66, 110, 26), R(388, 70, 120, 28));
+    place(pageButtons[2], R(494, 66, 110, 26), R(514, 70, 120, 28));
+    place(wetKillToggle, R(622, 66, 104, 26), R(762, 70, 110, 26));
+    place(dopplerFreeToggle, R(732, 66, 132, 26), R(880, 70, 140, 26));
+    place(wallSnapToggle, R(870, 66, 84, 26), R(1028, 70, 130, 26));
     place(tempoSyncToggle, R(262, 100, 112, 26), R(262, 110, 120, 26));
     place(motionSegment, R(384, 100, 296, 26), R(562, 110, 340, 26));
     layOutKnobRow(raw("tempoSync") > 0.5f);
@@ -247,11 +238,6 @@ void ZellwinOrvaneTavrineEditor::updatePageControls()
         group.setVisible(shown);
     }
 
-    if (duckThresholdKnob.isVisible() != detail)
-        duckThresholdKnob.setVisible(detail);
-    if (duckRecoveryKnob.isVisible() != detail)
-        duckRecoveryKnob.setVisible(detail);
-
     const bool particlesShown = detail && page == particlesPage;
     if (particlesShown)
         layOutParticleControls();
@@ -264,8 +250,7 @@ void ZellwinOrvaneTavrineEditor::updatePageControls()
 // The knob row along the bottom. In the compact window the BPM and Swing
 // knobs join the end of the row while tempo sync is on, the row closing up
 // to make room; up in the corner they would cover the readout, the page and
-// the toggles. The ducking's knobs end the row, its meter under the depth
-// (under all three in the detail window, where they stand together).
+// the toggles.
 void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
 {
     knobRowSynced = synced;
@@ -273,14 +258,11 @@ void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
     zwui::Knob* const row[] { &mixKnob, &outputKnob, &airKnob, &lowCutKnob, &highCutKnob, &roomSizeKnob };
     if (detail)
     {
-        for (int i = 0; i < 6; ++i)
-            row[i]->setBounds(262 + 76 * i, 600, 74, 104);
-        bpmKnob.setBounds(718, 600, 74, 104);
-        swingKnob.setBounds(794, 600, 74, 104);
-        duckThresholdKnob.setBounds(880, 600, 72, 104);
-        duckDepthKnob.setBounds(954, 600, 72, 104);
-        duckRecoveryKnob.setBounds(1028, 600, 72, 104);
-        duckMeter.setBounds(884, 707, 212, 6);
+        mixKnob.setBounds(262, 600, 100, 104);
+        for (int i = 1; i < 6; ++i)
+            row[i]->setBounds(368 + 106 * (i - 1), 600, 100, 104);
+        bpmKnob.setBounds(898, 600, 96, 104);
+        swingKnob.setBounds(1000, 600, 96, 104);
         linkAllToggle.setBounds(1108, 606, 84, 26);
         lfeBypassToggle.setBounds(1108, 642, 84, 26);
         headphonesToggle.setBounds(1108, 678, 84, 26);
@@ -289,10 +271,9 @@ void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
     }
     if (! synced)
     {
-        for (int i = 0; i < 6; ++i)
-            row[i]->setBounds(262 + 84 * i, 306, 80, 104);
-        duckDepthKnob.setBounds(766, 306, 80, 104);
-        duckMeter.setBounds(772, 412, 68, 6);
+        mixKnob.setBounds(262, 306, 92, 104);
+        for (int i = 1; i < 6; ++i)
+            row[i]->setBounds(360 + 98 * (i - 1), 306, 92, 104);
         bpmKnob.setBounds(802, 88, 80, 90); // hidden while tempo sync is off
         swingKnob.setBounds(878, 88, 80, 90);
         linkAllToggle.setBounds(850, 314, 104, 26);
@@ -302,11 +283,9 @@ void ZellwinOrvaneTavrineEditor::layOutKnobRow(bool synced)
         return;
     }
     for (int i = 0; i < 6; ++i)
-        row[i]->setBounds(R(262 + 67 * i, 306, 65, 104));
-    bpmKnob.setBounds(262 + 67 * 6, 306, 65, 104);
-    swingKnob.setBounds(262 + 67 * 7, 306, 65, 104);
-    duckDepthKnob.setBounds(262 + 67 * 8, 306, 65, 104);
-    duckMeter.setBounds(262 + 67 * 8 + 4, 412, 57, 6);
+        row[i]->setBounds(R(262 + 76 * i, 306, 74, 104));
+    bpmKnob.setBounds(262 + 76 * 6, 306, 74, 104);
+    swingKnob.setBounds(262 + 76 * 7, 306, 74, 104);
     linkAllToggle.setBounds(870, 314, 84, 26);
     lfeBypassToggle.setBounds(870, 348, 84, 26);
     headphonesToggle.setBounds(870, 382, 84, 26);
@@ -444,7 +423,6 @@ void ZellwinOrvaneTavrineEditor::refreshFromProcessor()
 {
     readLayout();
     snapshot.copyFrom(audioProcessor.displayState);
-    duckMeter.setReductionDb(snapshot.duckReductionDb);
     followHead();
 
     const int m = juce::roundToInt(raw("mode"));

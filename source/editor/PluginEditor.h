@@ -2,7 +2,6 @@
 
 #include "ChannelPage.h"
 #include "DisplaySnapshot.h"
-#include "DuckMeter.h"
 #include "EditorPage.h"
 #include "PluginProcessor.h"
 #include "TapPage.h"
@@ -121,7 +120,6 @@ public:
     zwui::Toggle bypassToggle;
     std::array<juce::TextButton, 3> pageButtons;
 
-    zwui::Toggle freezeToggle;
     zwui::Toggle wetKillToggle;
     zwui::Toggle dopplerFreeToggle;
     zwui::Toggle wallSnapToggle;
@@ -143,12 +141,6 @@ public:
     zwui::Knob roomSizeKnob;
     zwui::Knob bpmKnob;
     zwui::Knob swingKnob;
-    // The ducking: all three in the detail window, the depth alone in the
-    // compact one, with the cut it makes under the depth.
-    zwui::Knob duckThresholdKnob;
-    zwui::Knob duckDepthKnob;
-    zwui::Knob duckRecoveryKnob;
-    DuckMeter duckMeter;
 
     zwui::ChoiceSegment motionSegment;
 

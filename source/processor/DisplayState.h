@@ -30,8 +30,6 @@ struct DisplayState
     std::atomic<bool> bypassActive { false };
     std::atomic<bool> dopplerFreeActive { false };
     std::atomic<bool> wallSnapActive { false };
-    std::atomic<float> duckReductionDb { 0.0f };
-    std::atomic<bool> freezeActive { false };
     std::atomic<float> roomSizeMetres { 12.0f };
     std::atomic<float> tapTimesMs[orvane::numTaps];
 
@@ -100,8 +98,6 @@ struct DisplayState
         wetKillActive.store(d.wetKillActive, relaxed);
         dopplerFreeActive.store(d.dopplerFreeActive, relaxed);
         wallSnapActive.store(d.wallSnapActive, relaxed);
-        duckReductionDb.store(d.duckReductionDb, relaxed);
-        freezeActive.store(d.freezeActive, relaxed);
         roomSizeMetres.store((float) d.roomSizeMetres, relaxed);
         for (int t = 0; t < orvane::numTaps; ++t)
             tapTimesMs[t].store((float) d.tapTimesMs[t], relaxed);

@@ -149,26 +149,6 @@ void addListeningParameters(Layout& layout)
         juce::ParameterID { "output", listeningVersionHint }, "Output", outputChoiceNames(), 0,
         juce::AudioParameterChoiceAttributes().withAutomatable(false)));
 }
-
-// Added after Output with a later version hint, so every earlier index stays
-// where hosts and saved automation have it. Their defaults leave the sound as
-// it was: a depth of 0 dB is no ducking, and freeze starts off.
-void addDuckAndFreezeParameters(Layout& layout)
-{
-    const auto unit = [](const char* id, const char* name, Range range, float defaultValue, int digits,
-                         const juce::String& unitName) {
-        return std::make_unique<juce::AudioParameterFloat>(
-            juce::ParameterID { id, duckAndFreezeVersionHint }, name, range, defaultValue,
-            juce::AudioParameterFloatAttributes()
-                .withLabel(unitName)
-                .withStringFromValueFunction([digits, unitName](float v, int) { return unitText(v, digits, unitName); }));
-    };
-    layout.add(unit("duckThreshold", "Duck Threshold", Range(-60.0f, 0.0f, 0.1f), -24.0f, 1, "dB"),
-               unit("duckDepth", "Duck Depth", Range(-40.0f, 0.0f, 0.1f), 0.0f, 1, "dB"),
-               unit("duckRecovery", "Duck Recovery", skewedRange(20.0f, 2000.0f, 250.0f), 250.0f, 0, "ms"),
-               std::make_unique<juce::AudioParameterBool>(juce::ParameterID { "freeze", duckAndFreezeVersionHint },
-                                                          "Freeze", false));
-}
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
@@ -181,7 +161,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         addTapParameters(layout, j);
     addParticleParameters(layout);
     addListeningParameters(layout);
-    addDuckAndFreezeParameters(layout);
     return layout;
 }
 

@@ -9,16 +9,14 @@
 // Every setting of the plug-in as a parameter, in the order the host indexes
 // them: the 263 that make the sound, all automatable (19 globals, 6 per
 // output channel, 10 per tap and 12 for the particle cloud), then how the
-// user listens (Output), which is not, then the ducking and freeze, which
-// came later and so come last. Ids are shipped: never rename or reuse one.
+// user listens (Output), which is not. Ids are shipped: never rename or
+// reuse one.
 namespace Parameters
 {
 constexpr int versionHint = 1;
 constexpr int listeningVersionHint = 2;
-constexpr int duckAndFreezeVersionHint = 3;
 constexpr int soundCount = 263;
-constexpr int duckAndFreezeCount = 4;
-constexpr int totalCount = soundCount + 1 + duckAndFreezeCount;
+constexpr int totalCount = soundCount + 1;
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 

@@ -104,9 +104,8 @@ public:
     SettingsSnapshot settingsSnapshot { parameters };
     orvane::DelayEngine engine;
     DisplayState displayState;
-    // How the user listens is no part of a sound, and bypass and freeze are
-    // played rather than set: A/B leaves them alone.
-    CompareSlots compareSlots { juce::StringArray { "bypass", "output", "freeze" } };
+    // How the user listens is no part of a sound: A/B leaves it alone.
+    CompareSlots compareSlots { juce::StringArray { "bypass", "output" } };
 
     static constexpr int timerPeriodMs = 66;
     static constexpr double tailSeconds = 15.0;

@@ -86,12 +86,6 @@ void ZellwinOrvaneTavrineProcessor::writePresetValues(int index)
     writeParameterPlain("motionType", (float) p.motionType);
     writeParameterPlain("motionSpeed", p.motionSpeed);
     writeParameterPlain("tempoSync", p.tempoSync ? 1.0f : 0.0f);
-    // A preset is a sound, and none of them ducks: choosing one turns the
-    // ducking off at its defaults. Freeze is played, not part of a sound, and
-    // stays as it is.
-    writeParameterPlain("duckThreshold", -24.0f);
-    writeParameterPlain("duckDepth", 0.0f);
-    writeParameterPlain("duckRecovery", 250.0f);
 
     using CF = ParamIds::ChannelField;
     using TF = ParamIds::TapField;

@@ -63,10 +63,6 @@ SettingsSnapshot::SettingsSnapshot(juce::AudioProcessorValueTreeState& treeToRea
     lowCut = value("lowCut");
     highCut = value("highCut");
     output = value("output");
-    duckThreshold = value("duckThreshold");
-    duckDepth = value("duckDepth");
-    duckRecovery = value("duckRecovery");
-    freeze = value("freeze");
 
     forEachParameterId(tree, [this](const juce::String& id) { tree.addParameterListener(id, &changes); });
 }
@@ -150,9 +146,5 @@ orvane::EngineSettings SettingsSnapshot::make() const noexcept
     s.lowCut = asIs(lowCut);
     s.highCut = asIs(highCut);
     s.headphones = choiceIndex(output, 1) == 1;
-    s.duckThreshold = asIs(duckThreshold);
-    s.duckDepth = asIs(duckDepth);
-    s.duckRecovery = asIs(duckRecovery);
-    s.freeze = switchOn(freeze);
     return s;
 }

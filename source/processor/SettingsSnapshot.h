@@ -63,5 +63,4 @@ private:
         particleAzimuth {}, particleElevation {};
     Value motionType {}, motionSpeed {}, tempoSync {}, bpm {}, swing {}, dryWet {}, outputGain {}, kill {},
         dopplerFree {}, wallSnap {}, roomSize {}, bypass {}, airAmount {}, lowCut {}, highCut {}, output {};
-    Value duckThreshold {}, duckDepth {}, duckRecovery {}, freeze {};
 };

@@ -104,25 +104,22 @@ TEST_F(EditorTest, ShellControlsStandWhereTheLayoutPutsThem)
         R compact, detail;
     };
     const Row rows[] {
-        { "CHANNELS", [](Editor& e) -> juce::Component* { return &e.pageButtons[0]; }, { 262, 66, 92, 26 }, { 262, 70, 120, 28 } },
-        { "TAPS", [](Editor& e) -> juce::Component* { return &e.pageButtons[1]; }, { 360, 66, 92, 26 }, { 388, 70, 120, 28 } },
-        { "PARTICLES", [](Editor& e) -> juce::Component* { return &e.pageButtons[2]; }, { 458, 66, 92, 26 }, { 514, 70, 120, 28 } },
-        { "FREEZE", [](Editor& e) -> juce::Component* { return &e.freezeToggle; }, { 560, 66, 76, 26 }, { 666, 70, 88, 26 } },
-        { "WET KILL", [](Editor& e) -> juce::Component* { return &e.wetKillToggle; }, { 642, 66, 96, 26 }, { 762, 70, 110, 26 } },
-        { "DOPPLER-FREE", [](Editor& e) -> juce::Component* { return &e.dopplerFreeToggle; }, { 744, 66, 126, 26 }, { 880, 70, 140, 26 } },
-        { "WALL SNAP", [](Editor& e) -> juce::Component* { return &e.wallSnapToggle; }, { 876, 66, 78, 26 }, { 1028, 70, 130, 26 } },
+        { "CHANNELS", [](Editor& e) -> juce::Component* { return &e.pageButtons[0]; }, { 262, 66, 110, 26 }, { 262, 70, 120, 28 } },
+        { "TAPS", [](Editor& e) -> juce::Component* { return &e.pageButtons[1]; }, { 378, 66, 110, 26 }, { 388, 70, 120, 28 } },
+        { "PARTICLES", [](Editor& e) -> juce::Component* { return &e.pageButtons[2]; }, { 494, 66, 110, 26 }, { 514, 70, 120, 28 } },
+        { "WET KILL", [](Editor& e) -> juce::Component* { return &e.wetKillToggle; }, { 622, 66, 104, 26 }, { 762, 70, 110, 26 } },
+        { "DOPPLER-FREE", [](Editor& e) -> juce::Component* { return &e.dopplerFreeToggle; }, { 732, 66, 132, 26 }, { 880, 70, 140, 26 } },
+        { "WALL SNAP", [](Editor& e) -> juce::Component* { return &e.wallSnapToggle; }, { 870, 66, 84, 26 }, { 1028, 70, 130, 26 } },
         { "TEMPO SYNC", [](Editor& e) -> juce::Component* { return &e.tempoSyncToggle; }, { 262, 100, 112, 26 }, { 262, 110, 120, 26 } },
         { "motion", [](Editor& e) -> juce::Component* { return &e.motionSegment; }, { 384, 100, 296, 26 }, { 562, 110, 340, 26 } },
-        { "Mix", [](Editor& e) -> juce::Component* { return &e.mixKnob; }, { 262, 306, 65, 104 }, { 262, 600, 74, 104 } },
-        { "Output", [](Editor& e) -> juce::Component* { return &e.outputKnob; }, { 329, 306, 65, 104 }, { 338, 600, 74, 104 } },
-        { "Air", [](Editor& e) -> juce::Component* { return &e.airKnob; }, { 396, 306, 65, 104 }, { 414, 600, 74, 104 } },
-        { "Low Cut", [](Editor& e) -> juce::Component* { return &e.lowCutKnob; }, { 463, 306, 65, 104 }, { 490, 600, 74, 104 } },
-        { "High Cut", [](Editor& e) -> juce::Component* { return &e.highCutKnob; }, { 530, 306, 65, 104 }, { 566, 600, 74, 104 } },
-        { "Room Size", [](Editor& e) -> juce::Component* { return &e.roomSizeKnob; }, { 597, 306, 65, 104 }, { 642, 600, 74, 104 } },
-        { "BPM", [](Editor& e) -> juce::Component* { return &e.bpmKnob; }, { 664, 306, 65, 104 }, { 718, 600, 74, 104 } },
-        { "Swing", [](Editor& e) -> juce::Component* { return &e.swingKnob; }, { 731, 306, 65, 104 }, { 794, 600, 74, 104 } },
-        { "Duck", [](Editor& e) -> juce::Component* { return &e.duckDepthKnob; }, { 798, 306, 65, 104 }, { 954, 600, 72, 104 } },
-        { "duck meter", [](Editor& e) -> juce::Component* { return &e.duckMeter; }, { 802, 412, 57, 6 }, { 884, 707, 212, 6 } },
+        { "Mix", [](Editor& e) -> juce::Component* { return &e.mixKnob; }, { 262, 306, 74, 104 }, { 262, 600, 100, 104 } },
+        { "Output", [](Editor& e) -> juce::Component* { return &e.outputKnob; }, { 338, 306, 74, 104 }, { 368, 600, 100, 104 } },
+        { "Air", [](Editor& e) -> juce::Component* { return &e.airKnob; }, { 414, 306, 74, 104 }, { 474, 600, 100, 104 } },
+        { "Low Cut", [](Editor& e) -> juce::Component* { return &e.lowCutKnob; }, { 490, 306, 74, 104 }, { 580, 600, 100, 104 } },
+        { "High Cut", [](Editor& e) -> juce::Component* { return &e.highCutKnob; }, { 566, 306, 74, 104 }, { 686, 600, 100, 104 } },
+        { "Room Size", [](Editor& e) -> juce::Component* { return &e.roomSizeKnob; }, { 642, 306, 74, 104 }, { 792, 600, 100, 104 } },
+        { "BPM", [](Editor& e) -> juce::Component* { return &e.bpmKnob; }, { 718, 306, 74, 104 }, { 898, 600, 96, 104 } },
+        { "Swing", [](Editor& e) -> juce::Component* { return &e.swingKnob; }, { 794, 306, 74, 104 }, { 1000, 600, 96, 104 } },
         { "LINK ALL", [](Editor& e) -> juce::Component* { return &e.linkAllToggle; }, { 870, 314, 84, 26 }, { 1108, 606, 84, 26 } },
         { "LFE BYPASS", [](Editor& e) -> juce::Component* { return &e.lfeBypassToggle; }, { 870, 348, 84, 26 }, { 1108, 642, 84, 26 } },
         { "HEADPHONES", [](Editor& e) -> juce::Component* { return &e.headphonesToggle; }, { 870, 382, 84, 26 }, { 1108, 678, 84, 26 } },
@@ -149,21 +146,12 @@ TEST_F(EditorTest, ShellControlsStandWhereTheLayoutPutsThem)
     // Without it the row stands as wide as it can, the tempo knobs hidden.
     setPlain("tempoSync", 0.0f);
     auto& ed = open(false);
-    EXPECT_EQ(ed.mixKnob.getBounds(), R(262, 306, 80, 104));
-    EXPECT_EQ(ed.roomSizeKnob.getBounds(), R(682, 306, 80, 104));
-    EXPECT_EQ(ed.duckDepthKnob.getBounds(), R(766, 306, 80, 104));
+    EXPECT_EQ(ed.mixKnob.getBounds(), R(262, 306, 92, 104));
+    EXPECT_EQ(ed.roomSizeKnob.getBounds(), R(752, 306, 92, 104));
     EXPECT_EQ(ed.linkAllToggle.getBounds(), R(850, 314, 104, 26));
     EXPECT_EQ(ed.lfeBypassToggle.getBounds(), R(850, 348, 104, 26));
     EXPECT_EQ(ed.headphonesToggle.getBounds(), R(850, 382, 104, 26));
     EXPECT_FALSE(ed.bpmKnob.isVisible());
-    // The ducking's threshold and recovery live in the detail window only.
-    EXPECT_FALSE(ed.duckThresholdKnob.isVisible());
-    EXPECT_FALSE(ed.duckRecoveryKnob.isVisible());
-    auto& wide = open(true);
-    EXPECT_EQ(wide.duckThresholdKnob.getBounds(), R(880, 600, 72, 104));
-    EXPECT_EQ(wide.duckRecoveryKnob.getBounds(), R(1028, 600, 72, 104));
-    EXPECT_TRUE(wide.duckThresholdKnob.isShowing());
-    EXPECT_TRUE(wide.duckRecoveryKnob.isShowing());
 }
 
 TEST_F(EditorTest, TempoSyncShowsTheBpmAndSwingKnobsAtTheNextTickInBothSizes)

@@ -1,7 +1,6 @@
 // Nothing in the window overprints anything else: in every page, size and
 // layout (an Ambisonics field among them), with tempo sync, wall snap and
-// the wet kill (and with it freeze and ducking) on and off, and with the
-// output on headphones (through a head
+// the wet kill on and off, and with the output on headphones (through a head
 // of a long name, and after a file's refusal too), every visible
 // control and every text the window draws keeps to its own place and stays
 // inside the window. Texts are measured by their ink.
@@ -146,8 +145,6 @@ TEST_F(EditorTest, NothingOverprintsInAnyPageSizeLayoutOrSwitchSetting)
         setPlain("tempoSync", row.synced ? 1.0f : 0.0f);
         setPlain("wallSnap", row.snapped ? 1.0f : 0.0f);
         setPlain("kill", row.killed ? 1.0f : 0.0f);
-        setPlain("freeze", row.killed ? 1.0f : 0.0f);
-        setPlain("duckDepth", row.killed ? -12.0f : 0.0f);
         setPlain("output", row.headphones ? 1.0f : 0.0f);
         processor->useHead(row.head == Row::longName ? longHead : nullptr);
         if (ed.isDetail() != row.detail)

@@ -56,8 +56,7 @@ TEST_F(HostedPlugin, ListsEveryParameterInOrderThenTheHostBypass)
     const auto& params = plugin->getParameters();
     const auto expected = expectedParameterNames();
     ASSERT_EQ(expected.size(), 263u);
-    ASSERT_EQ(params.size(), 269)
-        << "263 sound parameters, Output, the ducking's three and freeze, and the framework's own bypass switch";
+    ASSERT_EQ(params.size(), 265) << "263 sound parameters, Output, and the framework's own bypass switch";
     for (int i = 0; i < 263; ++i)
     {
         EXPECT_EQ(params[i]->getName(256), expected[(size_t) i]) << "host index " << i + 1;
@@ -71,14 +70,7 @@ TEST_F(HostedPlugin, ListsEveryParameterInOrderThenTheHostBypass)
     EXPECT_EQ(params[263]->getText(0.0f, 64), "Speakers");
     EXPECT_EQ(params[263]->getText(1.0f, 64), "Headphones");
     EXPECT_EQ(params[263]->getValue(), 0.0f) << "Speakers by default";
-    // Added later, so after everything that was there before them.
-    const char* const added[] { "Duck Threshold", "Duck Depth", "Duck Recovery", "Freeze" };
-    for (int i = 0; i < 4; ++i)
-    {
-        EXPECT_EQ(params[264 + i]->getName(256), added[i]);
-        EXPECT_TRUE(params[264 + i]->isAutomatable()) << added[i];
-    }
-    EXPECT_EQ(params[268]->getName(256), "Bypass");
+    EXPECT_EQ(params[264]->getName(256), "Bypass");
 }
 
 TEST_F(HostedPlugin, DefaultsAndValueTexts)
@@ -98,8 +90,6 @@ TEST_F(HostedPlugin, DefaultsAndValueTexts)
         { "Tap6 Elevation", "0.0 deg" }, { "Tap16 Distance", "20 %" }, { "Tap7 Gain", "-6.0" },
         { "Particle Count", "32" }, { "Particle Time", "320 ms" }, { "Gain Divergence", "6.0 dB" },
         { "Pan Divergence", "60.0 deg" }, { "Field Elevation", "0.0 deg" },
-        { "Duck Threshold", "-24.0 dB" }, { "Duck Depth", "0.0 dB" }, { "Duck Recovery", "250 ms" },
-        { "Freeze", "Off" },
     };
     for (const auto& c : defaults)
     {
@@ -121,11 +111,6 @@ TEST_F(HostedPlugin, DefaultsAndValueTexts)
         { "Low Cut", 0.5f, "120 Hz" },
         { "High Cut", 0.5f, "6000 Hz" },
         { "Motion Speed", 0.5f, "0.20 Hz" },
-        { "Duck Threshold", 0.0f, "-60.0 dB" },
-        { "Duck Depth", 0.0f, "-40.0 dB" },
-        { "Duck Recovery", 0.0f, "20 ms" },
-        { "Duck Recovery", 0.5f, "250 ms" },
-        { "Duck Recovery", 1.0f, "2000 ms" },
     };
     for (const auto& t : texts)
     {

@@ -159,7 +159,7 @@ TEST(Lv2Plugins, EachLayoutIsAPluginWithItsPorts)
         EXPECT_EQ(plugin->getTotalNumInputChannels(), channels);
         EXPECT_EQ(plugin->getTotalNumOutputChannels(), channels);
         EXPECT_EQ(plugin->getLatencySamples(), 0);
-        EXPECT_EQ(plugin->getParameters().size(), 268 + 1) << "the parameters and the host's bypass";
+        EXPECT_EQ(plugin->getParameters().size(), 264 + 1) << "the parameters and the host's bypass";
         // The factory presets are its presets, in the order the host lists them.
         juce::StringArray presets;
         for (int i = 0; i < plugin->getNumPrograms(); ++i)

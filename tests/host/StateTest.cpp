@@ -92,7 +92,7 @@ TEST_F(HostedPlugin, SavedStateReloadsIntoAFreshInstance)
 
     const auto& a = plugin->getParameters();
     const auto& b = fresh->getParameters();
-    for (int i = 0; i < 268; ++i) // every parameter but the host's bypass
+    for (int i = 0; i < 264; ++i) // every parameter but the host's bypass
         EXPECT_FLOAT_EQ(b[i]->getValue(), a[i]->getValue()) << a[i]->getName(64);
 
     EXPECT_EQ(componentState(*fresh), block) << "slots, flags, entries and editor size come back unchanged";
@@ -113,11 +113,6 @@ TEST_F(HostedPlugin, AParameterAStateLacksOpensAtItsDefaultWhateverTheInstanceHa
         { "Dry / Wet", "dryWet", "90" },   // a float
         { "Mode", "mode", "PARTICLES" },   // a choice
         { "Kill Wet", "kill", "On" },      // a switch
-        // Added later: a project saved before them opens without ducking
-        // or freeze.
-        { "Duck Depth", "duckDepth", "-20" },
-        { "Duck Threshold", "duckThreshold", "-50" },
-        { "Freeze", "freeze", "On" },
     };
     setByText(parameter("CH3 Time"), "1234.5");
     setByText(parameter("Tap2 Azimuth"), "-60");

@@ -44,40 +44,21 @@ TEST_F(CompareSlotsTest, PressingTheActiveSlotDoesNothing)
     EXPECT_EQ(slots.active(), 0);
 }
 
-// Bypass and freeze are played, and how the user listens is no part of a
-// sound.
-TEST_F(CompareSlotsTest, BypassOutputAndFreezeAreNeverStoredOrRecalled)
+// Bypass, and how the user listens, are no part of a sound.
+TEST_F(CompareSlotsTest, BypassAndOutputAreNeverStoredOrRecalled)
 {
     auto& slots = processor.compareSlots;
-    for (const char* id : { "bypass", "output", "freeze" })
+    for (const char* id : { "bypass", "output" })
     {
         setPlain(id, 1.0f);
         slots.copyActiveToOther(processor.parameters);
         for (const auto& e : slots.entries(1))
             EXPECT_NE(e.id, id);
-        EXPECT_EQ(slots.entries(1).size(), 265u);
+        EXPECT_EQ(slots.entries(1).size(), 262u);
         setPlain(id, 0.0f);
         slots.selectSlot(processor.parameters, 1 - slots.active());
         EXPECT_EQ(plain(id), 0.0f) << id;
     }
-}
-
-// The ducking is part of the sound being compared.
-TEST_F(CompareSlotsTest, TheDuckingIsComparedWithTheRest)
-{
-    auto& slots = processor.compareSlots;
-    slots.copyActiveToOther(processor.parameters);
-    setPlain("duckDepth", -12.0f);
-    setPlain("duckThreshold", -36.0f);
-    setPlain("duckRecovery", 600.0f);
-    slots.selectSlot(processor.parameters, 1);
-    EXPECT_EQ(plain("duckDepth"), 0.0f);
-    EXPECT_EQ(plain("duckThreshold"), -24.0f);
-    EXPECT_EQ(plain("duckRecovery"), 250.0f);
-    slots.selectSlot(processor.parameters, 0);
-    EXPECT_EQ(plain("duckDepth"), -12.0f);
-    EXPECT_EQ(plain("duckThreshold"), -36.0f);
-    EXPECT_EQ(plain("duckRecovery"), 600.0f);
 }
 
 TEST_F(CompareSlotsTest, RecallWritesOnlyChangedValuesEachInItsOwnGesture)

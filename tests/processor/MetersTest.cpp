@@ -75,27 +75,3 @@ TEST_F(MetersTest, LfeNeverInTheWetMetersAndBypassMirrorsTheInput)
     EXPECT_TRUE(d.bypassActive.load());
     EXPECT_EQ(d.activeTaps.load(), 4) << "taps that are on count in every mode";
 }
-
-// The ducking's cut reaches the editor's display as it happens, and goes
-// back to nothing when the input stops.
-TEST_F(MetersTest, TheDuckingsCutIsPublished)
-{
-    setPlain("duckDepth", -12.0f);
-    processor.prepareToPlay(48000.0, 512);
-    juce::AudioBuffer<float> buffer(2, 512);
-    juce::MidiBuffer midi;
-    auto play = [&](float level, int blocks) {
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample(c, i, (i % 2 == 0 ? level : -level));
-            processor.processBlock(buffer, midi);
-        }
-    };
-    EXPECT_EQ(processor.displayState.duckReductionDb.load(), 0.0f);
-    play(0.5f, 4); // about -3 dBFS, 21 dB over the threshold
-    EXPECT_NEAR(processor.displayState.duckReductionDb.load(), -12.0f, 0.01f);
-    play(0.0f, 40); // longer than the recovery
-    EXPECT_EQ(processor.displayState.duckReductionDb.load(), 0.0f);
-}

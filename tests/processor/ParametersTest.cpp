@@ -49,16 +49,10 @@ TEST_F(FreshProcessor, ParameterOrderAndIds)
     EXPECT_EQ(idAt(252), "particleCount");
     EXPECT_EQ(idAt(263), "particleElevation");
     EXPECT_EQ(idAt(264), "output");
-    EXPECT_EQ(idAt(265), "duckThreshold");
-    EXPECT_EQ(idAt(266), "duckDepth");
-    EXPECT_EQ(idAt(267), "duckRecovery");
-    EXPECT_EQ(idAt(268), "freeze");
     for (int i = 0; i < Parameters::soundCount; ++i)
         EXPECT_EQ(dynamic_cast<juce::AudioProcessorParameterWithID*>(params[i])->getVersionHint(), 1);
     EXPECT_EQ(dynamic_cast<juce::AudioProcessorParameterWithID*>(params[263])->getVersionHint(), 2)
         << "a parameter added in a later version has a later version hint";
-    for (int i = 264; i < 268; ++i)
-        EXPECT_EQ(dynamic_cast<juce::AudioProcessorParameterWithID*>(params[i])->getVersionHint(), 3);
 }
 
 TEST_F(FreshProcessor, RawValuesStartOnTheSnappedDefaults)

@@ -20,8 +20,7 @@ std::map<juce::String, float> snapshot(const ZellwinOrvaneTavrineProcessor& p)
 bool coveredBy(int mode, const juce::String& id)
 {
     static const juce::StringArray common { "preset", "mode", "dryWet", "airAmount", "lowCut",
-                                            "highCut", "motionType", "motionSpeed", "tempoSync",
-                                            "duckThreshold", "duckDepth", "duckRecovery" };
+                                            "highCut", "motionType", "motionSpeed", "tempoSync" };
     if (common.contains(id))
         return true;
     if (mode == 0)
@@ -61,24 +60,6 @@ TEST_F(PresetsTest, EachPresetWritesExactlyItsModesParameters)
         }
         EXPECT_TRUE(p.matchesFactoryPreset(index)) << preset.name;
         EXPECT_EQ((int) p.parameterValue("mode"), preset.mode);
-    }
-}
-
-// No preset ducks; freeze is played over whatever sound is chosen.
-TEST_F(PresetsTest, APresetTurnsTheDuckingOffAndLeavesFreezeAlone)
-{
-    for (bool frozen : { false, true })
-    {
-        ZellwinOrvaneTavrineProcessor p;
-        p.setParameterPlain("duckThreshold", -40.0f);
-        p.setParameterPlain("duckDepth", -18.0f);
-        p.setParameterPlain("duckRecovery", 900.0f);
-        p.setParameterPlain("freeze", frozen ? 1.0f : 0.0f);
-        p.applyFactoryPreset(0);
-        EXPECT_EQ(p.parameterValue("duckThreshold"), -24.0f);
-        EXPECT_EQ(p.parameterValue("duckDepth"), 0.0f);
-        EXPECT_EQ(p.parameterValue("duckRecovery"), 250.0f);
-        EXPECT_EQ(p.parameterValue("freeze"), frozen ? 1.0f : 0.0f);
     }
 }
 

@@ -16,12 +16,6 @@ TEST_F(SnapshotTest, FreshInstanceMatchesItsDefaults)
     EXPECT_FALSE(s.taps[4].on);
     EXPECT_EQ(s.taps[2].azimuth, -135.0);
     EXPECT_NEAR(s.taps[0].distance, 0.2, 1e-7);
-    // The ducking and freeze start off, at the engine's own defaults.
-    const orvane::EngineSettings engineDefaults;
-    EXPECT_EQ(s.duckThreshold, engineDefaults.duckThreshold);
-    EXPECT_EQ(s.duckDepth, 0.0);
-    EXPECT_EQ(s.duckRecovery, engineDefaults.duckRecovery);
-    EXPECT_FALSE(s.freeze);
 }
 
 TEST_F(SnapshotTest, ConversionsOfRawValues)
@@ -42,11 +36,6 @@ TEST_F(SnapshotTest, ConversionsOfRawValues)
         { "tap3Routing", 21.0f, [](auto& s) { return s.taps[2].routing; }, 21 },
         { "ch2Timing", 5.0f, [](auto& s) { return s.channels[1].timing; }, 2 },
         { "particleDistribution", 3.0f, [](auto& s) { return s.particleDistribution; }, 1 },
-        { "duckThreshold", -37.5f, [](auto& s) { return s.duckThreshold; }, -37.5 },
-        { "duckDepth", -12.0f, [](auto& s) { return s.duckDepth; }, -12.0 },
-        { "duckRecovery", 480.0f, [](auto& s) { return s.duckRecovery; }, 480.0 },
-        { "freeze", 0.5f, [](auto& s) { return s.freeze; }, 0 },
-        { "freeze", 1.0f, [](auto& s) { return s.freeze; }, 1 },
     };
     for (const auto& c : cases)
     {

@@ -56,7 +56,7 @@ TEST_F(RenderTest, ListParametersNamesEveryParameterOfTheBundle)
     // The framework's VST3 client adds its host bypass switch after the plug-in's own.
     const auto& hosted = plugin->getParameters();
     ASSERT_EQ(lines.size(), hosted.size() - 1);
-    EXPECT_EQ(lines.size(), 268);
+    EXPECT_EQ(lines.size(), 264);
     std::map<juce::String, juce::StringArray> rows;
     for (int i = 0; i < lines.size(); ++i)
     {
@@ -65,7 +65,7 @@ TEST_F(RenderTest, ListParametersNamesEveryParameterOfTheBundle)
         EXPECT_EQ(columns[1], hosted[i]->getName(256)) << "in the host's order";
         rows[columns[0]] = columns;
     }
-    EXPECT_EQ(rows.size(), 268u) << "every id once";
+    EXPECT_EQ(rows.size(), 264u) << "every id once";
 
     const std::vector<juce::StringArray> expected {
         { "dryWet", "Dry / Wet", "35 %", "0 % to 100 %" },
@@ -77,9 +77,6 @@ TEST_F(RenderTest, ListParametersNamesEveryParameterOfTheBundle)
         { "mode", "Mode", "CHANNELS", "CHANNELS, TAPS, PARTICLES" },
         { "tap5On", "Tap5 On", "Off", "Off, On" },
         { "output", "Output", "Speakers", "Speakers, Headphones" },
-        { "duckDepth", "Duck Depth", "0.0 dB", "-40.0 dB to 0.0 dB" },
-        { "duckRecovery", "Duck Recovery", "250 ms", "20 ms to 2000 ms, whole numbers" },
-        { "freeze", "Freeze", "Off", "Off, On" },
     };
     for (const auto& row : expected)
         EXPECT_EQ(rows[row[0]], row) << row[0];

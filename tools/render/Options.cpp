@@ -17,7 +17,7 @@ WAVE_FORMAT_EXTENSIBLE with channel mask 0 (no speaker positions).
 
 Input (a file, or a generated signal; default: an impulse)
   -i, --input FILE        WAV or AIFF file
-  --signal NAME           impulse | clicks | noise | sine | bursts
+  --signal NAME           impulse | clicks | noise | sine
   --length SEC            length of a generated signal (default 2; an impulse is one sample)
   --freq HZ               frequency of the sine (default 440)
   --signal-channel CH     feed a generated signal to one channel only: its name in
@@ -197,9 +197,8 @@ Options parseArguments(const juce::StringArray& args)
         fail("give either --input or --signal, not both");
     if (o.input.isEmpty() && o.signal.isEmpty())
         o.signal = "impulse";
-    if (o.signal.isNotEmpty()
-        && ! juce::StringArray { "impulse", "clicks", "noise", "sine", "bursts" }.contains(o.signal))
-        fail("unknown signal '" + o.signal + "' (impulse, clicks, noise, sine, bursts)");
+    if (o.signal.isNotEmpty() && ! juce::StringArray { "impulse", "clicks", "noise", "sine" }.contains(o.signal))
+        fail("unknown signal '" + o.signal + "' (impulse, clicks, noise, sine)");
     if (o.input.isNotEmpty() && o.signalChannel.isNotEmpty())
         fail("--signal-channel applies to generated signals only");
     return o;

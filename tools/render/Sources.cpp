@@ -37,10 +37,7 @@ private:
 };
 
 // impulse: one sample of 1.0; clicks: a 1 ms click of 0.9 every 500 ms;
-// noise: white noise of peak 0.5 (fixed seed); sine: peak 0.5 with 5 ms fades;
-// bursts: that noise for 0.5 s, then 1 s of silence, over and over, each
-// burst faded in and out over 5 ms: phrases with gaps, as a voice or an
-// instrument plays them, to hear what ducking does.
+// noise: white noise of peak 0.5 (fixed seed); sine: peak 0.5 with 5 ms fades.
 class SignalSource : public Source
 {
 public:
@@ -82,21 +79,10 @@ private:
         }
         if (name == "noise")
             return random.nextFloat() - 0.5f; // read in order, so the sequence is fixed
-        if (name == "bursts")
-            return (random.nextFloat() - 0.5f) * (float) burstEnvelope(i);
         const double fade = juce::jmin(1.0, juce::jmin((double) i, (double) (total - 1 - i)) / (0.005 * rate));
         return (float) (0.5 * fade * std::sin(juce::MathConstants<double>::twoPi * freq * (double) i / rate));
     }
 
-    double burstEnvelope(juce::int64 i) const
-    {
-        const double t = std::fmod((double) i / rate, burstPeriodSeconds);
-        if (t >= burstSeconds)
-            return 0.0;
-        return juce::jmin(1.0, juce::jmin(t, burstSeconds - t) / fadeSeconds);
-    }
-
-    static constexpr double burstSeconds = 0.5, burstPeriodSeconds = 1.5, fadeSeconds = 0.005;
     juce::String name;
     double freq, rate;
     const WavLayout& layout;

@@ -20,7 +20,7 @@ public:
     virtual juce::String describe() const = 0;
 };
 
-// A generated signal (impulse, clicks, noise, sine, bursts) of `seconds` (< 0: the
+// A generated signal (impulse, clicks, noise, sine) of `seconds` (< 0: the
 // kind's default) into every channel of the layout, upmixed as a mono file
 // would be, or only into buffer channel `onlyChannel` when it is >= 0.
 std::unique_ptr<Source> generatedSignal(const juce::String& kind, double seconds, double frequency, double sampleRate,
