@@ -140,6 +140,17 @@ public:
         return samples[static_cast<std::size_t>((writeIndex - behind) & mask)];
     }
 
+    // Writes the n samples (n <= guardSamples) that stand `loop` writes
+    // behind (loop >= n) as they were written: a held loop goes round once
+    // more. `scratch` holds n samples, since the copy may overlap where it
+    // lands.
+    void repeatLoop(int loop, int n, float* scratch) noexcept
+    {
+        const float* looped = contiguousFrom(indexAfter(-loop));
+        std::copy(looped, looped + n, scratch);
+        writeBlock(scratch, n);
+    }
+
     // The largest delay in samples that may be read.
     double maxDelay() const noexcept { return longestDelay; }
     int size() const noexcept { return mask + 1; }

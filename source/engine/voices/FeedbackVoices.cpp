@@ -183,9 +183,7 @@ void FeedbackVoices<Voices>::feedFrozen(int v, const float* input, const ChunkIo
     const int loop = loopLength[v];
     if (io.freeze.held() && loop >= io.n)
     {
-        const float* looped = line.contiguousFrom(line.indexAfter(-loop));
-        std::copy(looped, looped + io.n, scratch.lineFeed);
-        line.writeBlock(scratch.lineFeed, io.n);
+        line.repeatLoop(loop, io.n, scratch.lineFeed);
         return;
     }
     const float* absorbed = scratch.echo[v];

@@ -67,9 +67,7 @@ void ParticleBank::run(const ChunkIo& io, const RoutingSources& routing, ChunkSo
     {
         // Held, the line is written its own loop, a block at a time. The
         // filter waits; the glide out of the freeze fades its feed in.
-        const float* looped = line.contiguousFrom(line.indexAfter(-loopLength));
-        std::copy(looped, looped + n, chunkSum);
-        line.writeBlock(chunkSum, n);
+        line.repeatLoop(loopLength, n, chunkSum);
         return;
     }
     if (! io.freeze.off())
