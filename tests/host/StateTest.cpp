@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "../support/OlderState.h"
 
 // The saved state as a host stores it in a project, and what a reopened
 // project gets back.
@@ -36,32 +37,6 @@ juce::MemoryBlock withComponentState(juce::AudioPluginInstance& plugin, const ju
     return edited;
 }
 
-// The plug-in's block as a version before the parameter `id` existed saved
-// it: no PARAM for it, nothing of it in either compare slot. What the
-// framework writes after the text is kept.
-juce::MemoryBlock withoutParameter(const juce::MemoryBlock& component, const juce::String& id)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary(component.getData(), (int) component.getSize());
-    if (xml == nullptr)
-        return {};
-    for (auto* param = xml->getChildByName("PARAM"); param != nullptr;)
-    {
-        auto* next = param->getNextElementWithTagName("PARAM");
-        if (param->getStringAttribute("id") == id)
-            xml->removeChildElement(param, true);
-        param = next;
-    }
-    if (auto* ab = xml->getChildByName("AB"))
-        for (auto* slot : ab->getChildIterator())
-            slot->removeAttribute(id);
-
-    juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
-    const auto textEnd = 9 + (std::size_t) juce::ByteOrder::littleEndianInt((const char*) component.getData() + 4);
-    if (textEnd < component.getSize())
-        edited.append((const char*) component.getData() + textEnd, component.getSize() - textEnd);
-    return edited;
-}
 } // namespace
 
 TEST_F(HostedPlugin, SavedStateReloadsIntoAFreshInstance)

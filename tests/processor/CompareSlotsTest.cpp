@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "../support/OlderState.h"
 
 // A, B and COPY as the user presses them, and the slots as a project keeps them.
 
@@ -206,29 +207,6 @@ TEST_F(CompareSlotsTest, AbsurdParameterValuesAreHeldToTheirRanges)
     const auto count = processor.makeEngineSettings().particleCount;
     EXPECT_TRUE(count >= 1 && count <= 100);
 }
-
-namespace
-{
-// `block` as a version before the parameter `id` existed saved it: no PARAM
-// for it, nothing of it in either slot.
-juce::MemoryBlock withoutParameter(const juce::MemoryBlock& block, const juce::String& id)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
-    for (auto* param = xml->getChildByName("PARAM"); param != nullptr;)
-    {
-        auto* next = param->getNextElementWithTagName("PARAM");
-        if (param->getStringAttribute("id") == id)
-            xml->removeChildElement(param, true);
-        param = next;
-    }
-    if (auto* ab = xml->getChildByName("AB"))
-        for (auto* slot : ab->getChildIterator())
-            slot->removeAttribute(id);
-    juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
-    return edited;
-}
-} // namespace
 
 // Raw values too: a whole number that came back as 31.999998 would be
 // truncated to 31 particles.
