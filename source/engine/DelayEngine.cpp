@@ -102,6 +102,11 @@ void DelayEngine::setSettings(const EngineSettings& newSettings) noexcept
     displayValues.roomSizeMetres = settings.roomSize;
 }
 
+void DelayEngine::setHeadOrientation(const HeadOrientation& head) noexcept
+{
+    headTarget = head.normalised();
+}
+
 void DelayEngine::reset() noexcept
 {
     settingsMoved = true;

@@ -9,6 +9,7 @@
 #include "EngineSettings.h"
 #include "FeedbackVoices.h"
 #include "Freeze.h"
+#include "HeadOrientation.h"
 #include "HeadphoneOutput.h"
 #include "SpeakerOutput.h"
 #include "Filters.h"
@@ -57,6 +58,13 @@ public:
     {
         motion.followTimeline(timelineSamples);
     }
+    // Where the listener's head points, for the next block on: while the
+    // headphones render, the echoes stay where they are in the room as the
+    // head turns among them (the dry signal stays the track's own). A new
+    // orientation is reached by a glide of headTurnGlideSeconds; on every
+    // other output it changes nothing.
+    void setHeadOrientation(const HeadOrientation& head) noexcept ORVANE_NONBLOCKING;
+
     // The head headphones render through on a stereo track (the built-in one
     // when null). setHead names it for every prepare from now on; offerHead
     // also switches a prepared engine to it, by the fade the Output switch
@@ -157,6 +165,7 @@ private:
     AmbisonicOutput field;
     VoiceOutput* output = &speakers;
     MotionState motion;
+    HeadOrientation headTarget;
 
     // Chunk scratch: the input read before anything is written, the wet
     // sums, the routing sources, the feedback voices' rows, the output

@@ -36,6 +36,14 @@ struct EngineDisplay
     // whether the echoes are frozen.
     float duckReductionDb = 0.0f;
     bool freezeActive = false;
+    // The head orientation the headphones render this block (degrees: yaw
+    // in the engine's azimuth, positive to the right; pitch positive up;
+    // roll positive to the right shoulder), and whether it turns the echoes:
+    // only while the headphones render.
+    float headYaw = 0.0f;
+    float headPitch = 0.0f;
+    float headRoll = 0.0f;
+    bool headTurnActive = false;
     bool wetKillActive = false;
     bool bypassActive = false;
     bool dopplerFreeActive = false;
