@@ -44,6 +44,20 @@ void levelsAcrossChunk(Smoother& level, float* row, int n) noexcept
         row[s] = static_cast<float>(level.step());
 }
 
+// The turn the voices' directions take for a listener whose head is
+// oriented so: its inverse.
+DirectionTurn directionTurnOf(const HeadOrientation& head) noexcept
+{
+    double m[3][3];
+    head.inverse().toMatrix(m);
+    DirectionTurn turn;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            turn.m[r][c] = static_cast<float>(m[r][c]);
+    turn.sineTable = laneSineTable();
+    return turn;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- lifecycle
@@ -78,6 +92,7 @@ void DelayEngine::prepare(double newSampleRate, int newMaxBlockSize, LayoutKind 
                                       : static_cast<VoiceOutput*>(&speakers);
     output->prepare(sampleRate, layoutKind);
     motion.prepare(sampleRate);
+    headTurn.prepare(sampleRate);
     aimSamples = aimInterval(sampleRate);
     cloud.generate(settings);
     snapOnNextBlock = true;
@@ -104,7 +119,7 @@ void DelayEngine::setSettings(const EngineSettings& newSettings) noexcept
 
 void DelayEngine::setHeadOrientation(const HeadOrientation& head) noexcept
 {
-    headTarget = head.normalised();
+    headTurn.setTarget(head.normalised());
 }
 
 void DelayEngine::reset() noexcept
@@ -152,6 +167,7 @@ void DelayEngine::process(float* const* channels, int numChannels, int numSample
         else
             processSamples(channels, offset, numActive, n);
         motion.runOn(n);
+        headTurn.runOn(n);
         aimPosition = (aimPosition + n) % aimSamples;
         offset += n;
     }
@@ -171,6 +187,9 @@ bool DelayEngine::startBlock(int numActive) noexcept
     // A switch of the rendering lands on the pans at once: the wet signal is
     // silent at that moment, and the voices keep their delays and feedback.
     const bool renderingSwitched = output->follow(settings, snapOnNextBlock);
+    // Playback starts with the head where the listener holds it.
+    if (snapOnNextBlock)
+        headTurn.snap();
     panner.prepare(output->voiceLayout());
     routing.prepare(speakerLayout(layoutKind), output->channelVoices(numActive));
     motion.setMotion(settings.motionType, settings.motionSpeed);
@@ -189,7 +208,16 @@ bool DelayEngine::startBlock(int numActive) noexcept
 // that takes one more aim, where the ramps have arrived.
 bool DelayEngine::aimsMove() const noexcept
 {
-    return ! settings.bypass && ((voicesMove() && motion.moves()) || settingsMoved || snapOnNextBlock);
+    return ! settings.bypass
+           && ((voicesMove() && motion.moves()) || (headTurnsEchoes() && headTurn.gliding()) || settingsMoved
+               || snapOnNextBlock);
+}
+
+// Only headphones hear the head turn among the echoes: speakers and a field
+// stay where the room puts them whoever listens.
+bool DelayEngine::headTurnsEchoes() const noexcept
+{
+    return output == &headphones && headphones.isActive();
 }
 
 // The motion moves taps and particles; the channel voices stand at their
@@ -210,14 +238,21 @@ void DelayEngine::aimVoices(int numSamples, int numActive, bool renderingSwitche
     const int rampLength = motion.rampLength(numSamples);
     const MotionClock clock = voicesMove() || snapOnNextBlock ? motion.laneClockAhead(numSamples) : MotionClock {};
     const AmbisonicOutput* placer = output->placer();
+    // The head where this stretch ends, as the motion is aimed: the voices'
+    // directions are turned by its inverse before they are panned.
+    const bool turning = headTurnsEchoes() && ! headTurn.atRest();
+    const HeadOrientation head = turning ? headTurn.ahead(numSamples) : HeadOrientation {};
+    const DirectionTurn turn = directionTurnOf(head);
     auto block = [&](int bankMode, int rows) {
         return BlockContext { settings, sampleRate, clock, panner, rampLength, mode == bankMode || snapOnNextBlock,
-                             snapOnNextBlock || renderingSwitched, moved, rows, placer };
+                             snapOnNextBlock || renderingSwitched, moved, rows, placer, turning ? &turn : nullptr };
     };
     const int panRows = output->panRows(numActive);
     channelBank.updateTargets(block(0, output->channelVoices(numActive)));
     tapBank.updateTargets(block(1, panRows));
     particleBank.updateTargets(block(2, panRows), cloud);
+    if (output == &headphones)
+        headphones.aimChannelVoices(turning ? &head : nullptr, rampLength, snapOnNextBlock || renderingSwitched);
     handOverFromDopplerFree();
     settingsMoved = false;
     if (snapOnNextBlock)
@@ -442,6 +477,12 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     d.layoutKind = layoutKind;
     d.mode = settings.mode;
     d.motionType = settings.motionType;
+    double yaw = 0.0, pitch = 0.0, roll = 0.0;
+    headTurn.ahead(0).toYawPitchRoll(yaw, pitch, roll);
+    d.headYaw = static_cast<float>(yaw);
+    d.headPitch = static_cast<float>(pitch);
+    d.headRoll = static_cast<float>(roll);
+    d.headTurnActive = headTurnsEchoes();
     d.wetKillActive = settings.kill;
     d.bypassActive = settings.bypass;
     d.duckReductionDb = ducker.reductionDb();

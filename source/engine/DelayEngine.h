@@ -10,6 +10,7 @@
 #include "FeedbackVoices.h"
 #include "Freeze.h"
 #include "HeadOrientation.h"
+#include "HeadTurn.h"
 #include "HeadphoneOutput.h"
 #include "SpeakerOutput.h"
 #include "Filters.h"
@@ -109,6 +110,7 @@ private:
     bool startBlock(int numActive) noexcept ORVANE_NONBLOCKING;
     bool aimsMove() const noexcept ORVANE_NONBLOCKING;
     bool voicesMove() const noexcept ORVANE_NONBLOCKING;
+    bool headTurnsEchoes() const noexcept ORVANE_NONBLOCKING;
     void aimVoices(int numSamples, int numActive, bool renderingSwitched) noexcept ORVANE_NONBLOCKING;
     void updateMixTargets() noexcept ORVANE_NONBLOCKING;
     void updateToneFilters() noexcept ORVANE_NONBLOCKING;
@@ -165,7 +167,7 @@ private:
     AmbisonicOutput field;
     VoiceOutput* output = &speakers;
     MotionState motion;
-    HeadOrientation headTarget;
+    HeadTurn headTurn;
 
     // Chunk scratch: the input read before anything is written, the wet
     // sums, the routing sources, the feedback voices' rows, the output

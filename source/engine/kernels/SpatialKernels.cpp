@@ -402,8 +402,54 @@ void panDirectional(const PanDirections& speakers, const VoiceLanes& voices, con
     }
 }
 
+// atan(y / x) in degrees for 0 <= y <= x: a minimax series on [0, 1], within
+// 1e-5 radians.
+HWY_INLINE FloatV atanOfRatioDegrees(FloatV ratio)
+{
+    const auto r2 = hn::Mul(ratio, ratio);
+    auto p = mulAdd(r2, splat(-0.01172120f), splat(0.05265332f));
+    p = mulAdd(r2, p, splat(-0.11643287f));
+    p = mulAdd(r2, p, splat(0.19354346f));
+    p = mulAdd(r2, p, splat(-0.33262347f));
+    p = mulAdd(r2, p, splat(0.99997726f));
+    return hn::Mul(hn::Mul(ratio, p), splat(180.0f / pi));
+}
+
+// The angle of (x, y) from the y axis towards the x axis, in degrees, in
+// (-180, 180]; 0 for the origin.
+HWY_INLINE FloatV angleFromAxisDegrees(FloatV x, FloatV y)
+{
+    const auto ax = hn::Abs(x);
+    const auto ay = hn::Abs(y);
+    const auto larger = hn::Max(ax, ay);
+    const auto smaller = hn::Min(ax, ay);
+    const auto ratio = hn::Div(smaller, hn::Max(larger, splat(1e-30f)));
+    auto a = atanOfRatioDegrees(ratio);
+    a = hn::IfThenElse(hn::Gt(ax, ay), hn::Sub(splat(90.0f), a), a);
+    a = hn::IfThenElse(hn::Lt(y, hn::Zero(Floats())), hn::Sub(splat(180.0f), a), a);
+    return hn::IfThenElse(hn::Lt(x, hn::Zero(Floats())), hn::Neg(a), a);
+}
+
+void turnVoices(const DirectionTurn& turn, const float* azimuth, const float* elevation, float* turnedAzimuth,
+                float* turnedElevation, int n) noexcept ORVANE_NONBLOCKING
+{
+    const Floats d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const auto& m = turn.m;
+    for (int k = 0; k < n; k += lanes)
+    {
+        const auto v = directionOf(turn.sineTable, hn::LoadU(d, azimuth + k), hn::LoadU(d, elevation + k));
+        const auto x = mulAdd(splat(m[0][2]), v.z, mulAdd(splat(m[0][1]), v.y, hn::Mul(splat(m[0][0]), v.x)));
+        const auto y = mulAdd(splat(m[1][2]), v.z, mulAdd(splat(m[1][1]), v.y, hn::Mul(splat(m[1][0]), v.x)));
+        const auto z = mulAdd(splat(m[2][2]), v.z, mulAdd(splat(m[2][1]), v.y, hn::Mul(splat(m[2][0]), v.x)));
+        const auto level = hn::Sqrt(mulAdd(x, x, hn::Mul(y, y)));
+        hn::StoreU(wrap180(angleFromAxisDegrees(x, y)), d, turnedAzimuth + k);
+        hn::StoreU(angleFromAxisDegrees(z, level), d, turnedElevation + k);
+    }
+}
+
 extern const SpatialKernels spatial;
-const SpatialKernels spatial { &moveVoices, &panOnRings, &panDirectional, &aimRow };
+const SpatialKernels spatial { &moveVoices, &turnVoices, &panOnRings, &panDirectional, &aimRow };
 } // namespace HWY_NAMESPACE
 } // namespace orvane
 HWY_AFTER_NAMESPACE();

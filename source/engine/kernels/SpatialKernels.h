@@ -101,6 +101,15 @@ struct RampRows
     unsigned activeChannels = 0;
 };
 
+// A turn of every voice's direction: the rotation (x right, y ahead, z up)
+// as a matrix, row by row, and the sine table the directions are turned
+// into vectors with.
+struct DirectionTurn
+{
+    float m[3][3] { { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, { 0.0f, 0.0f, 1.0f } };
+    const float* sineTable = nullptr;
+};
+
 struct SpatialKernels
 {
     // The voices' directions for the block, in place: their own plus the
@@ -108,6 +117,11 @@ struct SpatialKernels
     // held between ear level and the zenith. n is rounded up to the vector
     // width (the arrays are padded).
     void (*moveVoices)(const MotionClock& clock, const VoiceLanes& voices, int n) ORVANE_NONBLOCKING;
+    // The voices' directions turned: azimuth and elevation of the rotated
+    // unit vectors, to about 0.001 degrees, the azimuth in [-180, 180), the
+    // elevation in [-90, 90]. n is rounded up to the vector width.
+    void (*turnVoices)(const DirectionTurn& turn, const float* azimuth, const float* elevation, float* turnedAzimuth,
+                       float* turnedElevation, int n) ORVANE_NONBLOCKING;
     // Pans every voice whose aim is aimPan over the rings (a pair on each,
     // faded from the ear ring to the height ring as it rises, unit power) and
     // heads its ramps there; aimSilence heads for silence; aimNone is left

@@ -25,6 +25,7 @@ void HeadphoneOutput::prepare(double sampleRate, LayoutKind hostLayout)
     gainStep = static_cast<float>(1.0 / std::max(fadeSeconds * sampleRate, 1.0));
     gain = 1.0f;
     pending = false;
+    turnedChannels.prepare();
 }
 
 HeadphoneOutput::~HeadphoneOutput()
@@ -91,6 +92,8 @@ bool HeadphoneOutput::follow(bool asked, bool immediately) noexcept
             takeOfferedHead();
         else if (changed)
             binaural->reset();
+        if (changed)
+            turnedChannels.reset();
         return changed;
     }
     // While the headphones do not render, a new head goes in at once.

@@ -12,6 +12,7 @@
 #include "Layouts.h"
 #include "Realtime.h"
 #include "SpeakerOutput.h"
+#include "TurnedChannelVoices.h"
 
 #include <atomic>
 #include <memory>
@@ -102,10 +103,20 @@ public:
             clearRows(track.wet, track.numChannels, virtualSpeakers, track.n);
         return rows;
     }
-    void finishChunk(const TrackRows& track, const PlayingVoices&) noexcept ORVANE_NONBLOCKING override
+    void finishChunk(const TrackRows& track, const PlayingVoices& voices) noexcept ORVANE_NONBLOCKING override
     {
+        if (active && voices.mode == 0)
+            turnedChannels.run(track.wet, track.n);
         render(track.wet, track.n);
         fade(track.wet, track.numChannels, track.n);
+    }
+
+    // Block step: where the channel voices' two virtual speakers are heard
+    // from by the listener's head (null: at rest), reached after rampLength
+    // samples, or at once when snapping.
+    void aimChannelVoices(const HeadOrientation* listener, int rampLength, bool snap) noexcept ORVANE_NONBLOCKING
+    {
+        turnedChannels.aim(active ? listener : nullptr, rampLength, snap || ! active);
     }
 
     // Chunk step: the twelve virtual speaker rows of `wet` into its rows 0
@@ -134,6 +145,7 @@ private:
     std::atomic<BinauralRenderer*> offered { nullptr };
     std::atomic<BinauralRenderer*> retired { nullptr };
     const hrtf::SpeakerResponseSet* head = nullptr;
+    TurnedChannelVoices turnedChannels;
     double preparedRate = 0.0;
     bool onStereo = false;
     bool active = false;

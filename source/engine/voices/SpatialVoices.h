@@ -26,12 +26,20 @@ namespace orvane
 // speaker in the sample loop, and in the output, for nothing.
 constexpr float silentSpeakerGain = 1e-6f;
 
-// The block step of the first n voices: moves them by the motion, then heads
+// Where the voices are panned from when the listener's head turns them.
+struct TurnedLanes
+{
+    float* azimuth;
+    float* elevation;
+};
+
+// The block step of the first n voices: moves them by the motion (and turns
+// them, into `turned`, when the block's head turn asks), then heads
 // each one's ramps as its aim says and lists the speakers each aimed voice
 // reaches among the block's active ones (rows.live, which must be given). Layouts with rings pan across the voices;
 // the others (mono, stereo) pan voice by voice with the directional law.
 void aimVoices(const BlockContext& block, const SpatialKernels& kernels, const VoiceLanes& lanes,
-               const unsigned char* aims, RampRows rows, int n) noexcept ORVANE_NONBLOCKING;
+               const unsigned char* aims, RampRows rows, int n, TurnedLanes turned) noexcept ORVANE_NONBLOCKING;
 
 // A bank's panned voices, array by array.
 template <int Voices>
@@ -47,6 +55,9 @@ struct PannedVoices
     // step leaves where the voice sounds this block, which the display shows.
     alignas(64) float azimuth[numLanes] {};
     alignas(64) float elevation[numLanes] {};
+    // The directions as a turned head hears them, panned from on headphones.
+    alignas(64) float turnedAzimuth[numLanes] {};
+    alignas(64) float turnedElevation[numLanes] {};
     unsigned char aims[numLanes] {};
     SpeakerGainRamps<Voices> ramps;
     // Where the voices go on an Ambisonics track: a gain per field channel.
@@ -97,7 +108,8 @@ struct PannedVoices
             block.field->aim(azimuth, elevation, aims, fieldRows(), n, block.rampLength, block.snap);
             return;
         }
-        aimVoices(block, *kernels, lanes, aims, RampRows { ramps.gains, ramps.steps, reached, live }, n);
+        aimVoices(block, *kernels, lanes, aims, RampRows { ramps.gains, ramps.steps, reached, live }, n,
+                  TurnedLanes { turnedAzimuth, turnedElevation });
     }
 
     FieldRampRows fieldRows() noexcept { return { &field.gains[0][0], &field.steps[0][0] }; }

@@ -52,6 +52,10 @@ struct BlockContext
     // On an Ambisonics track, the output that encodes the voices at their
     // directions instead of panning them; null on speakers.
     const AmbisonicOutput* field = nullptr;
+    // On headphones with the listener's head turned, the turn the panned
+    // voices' directions take before they are panned onto the virtual
+    // speakers (the inverse of the head's orientation); null otherwise.
+    const DirectionTurn* headTurn = nullptr;
 };
 
 double decibelsToGain(double db) noexcept ORVANE_NONBLOCKING;

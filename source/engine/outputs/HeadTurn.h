@@ -1,0 +1,71 @@
+#pragma once
+
+// The listener's head as the headphones render it. Each new orientation is
+// reached by a glide at a steady rate along the shorter way round, so a
+// tracker's steps (30 to 200 a second) are heard as a turn, never as a jump:
+// headTurnGlideSeconds for the steps a tracker sends, longer for a jump
+// wider than a head turns that fast (a recentre, a flipped axis), which is
+// glided at headTurnFastestDegreesPerSecond.
+
+#include "HeadOrientation.h"
+#include "Realtime.h"
+
+#include <algorithm>
+
+namespace orvane
+{
+
+constexpr double headTurnGlideSeconds = 0.010;
+constexpr double headTurnFastestDegreesPerSecond = 1500.0;
+
+class HeadTurn
+{
+public:
+    void prepare(double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        snap();
+    }
+
+    // Glides from where the head stands now to `orientation`; the same
+    // orientation again changes nothing.
+    void setTarget(const HeadOrientation& orientation) noexcept ORVANE_NONBLOCKING
+    {
+        if (orientation.w == target.w && orientation.x == target.x && orientation.y == target.y
+            && orientation.z == target.z)
+            return;
+        from = ahead(0);
+        target = orientation;
+        elapsed = 0.0;
+        const double seconds = std::max(headTurnGlideSeconds, from.degreesTo(target) / headTurnFastestDegreesPerSecond);
+        length = seconds * sampleRate;
+    }
+
+    // Where the head stands `samples` from now.
+    HeadOrientation ahead(int samples) const noexcept ORVANE_NONBLOCKING
+    {
+        const double t = elapsed + samples;
+        if (t >= length)
+            return target;
+        return from.towards(target, t / length);
+    }
+
+    void runOn(int samples) noexcept ORVANE_NONBLOCKING { elapsed = std::min(elapsed + samples, length); }
+    bool gliding() const noexcept ORVANE_NONBLOCKING { return elapsed < length; }
+    // Straight ahead and staying there: nothing to turn.
+    bool atRest() const noexcept ORVANE_NONBLOCKING { return ! gliding() && target.isRest(); }
+    // At the orientation asked for at once (after prepare or a reset).
+    void snap() noexcept ORVANE_NONBLOCKING
+    {
+        from = target;
+        elapsed = length = 0.0;
+    }
+
+private:
+    double sampleRate = 48000.0;
+    HeadOrientation from, target;
+    double elapsed = 0.0;
+    double length = 0.0;
+};
+
+} // namespace orvane
