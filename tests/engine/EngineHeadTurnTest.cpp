@@ -200,3 +200,111 @@ TEST(EngineHeadTurn, AtRestAndOffHeadphonesNothingChanges)
         EXPECT_LT(relativeDifference(buffer, still), 1e-4) << "mode " << mode;
     }
 }
+
+namespace
+{
+// A 1 kHz tone through one tap ahead on headphones, the head following
+// yawAt(seconds) once every 240-sample block (200 orientations a second, a
+// fast tracker's rate) after a second of rest; or, with a motion, the tap
+// turned by it and the head left at rest.
+template <typename Yaw>
+AudioBuffer toneWhileTurning(Yaw yawAt, double seconds, int motionType = 0, double motionHz = 0.0)
+{
+    auto s = oneTap(0.0);
+    s.motionType = motionType;
+    s.motionSpeed = motionHz;
+    DelayEngine engine;
+    prepareWith(engine, rate, stereo, s);
+    const int rest = static_cast<int>(rate);
+    AudioBuffer buffer(2, rest + static_cast<int>(seconds * rate));
+    for (int i = 0; i < buffer.numSamples(); ++i)
+        buffer[0][static_cast<std::size_t>(i)] = buffer[1][static_cast<std::size_t>(i)] =
+            static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * i / rate));
+    for (int start = 0; start < buffer.numSamples(); start += 240)
+    {
+        const double t = std::max(0.0, (start - rest) / rate);
+        engine.setHeadOrientation(HeadOrientation::fromYawPitchRoll(yawAt(t), 0.0, 0.0));
+        auto p = buffer.at(start);
+        engine.process(p.data(), 2, std::min(240, buffer.numSamples() - start));
+    }
+    for (auto& ear : buffer.data)
+        ear.erase(ear.begin(), ear.begin() + rest);
+    return buffer;
+}
+
+// Each ear's level in dB over consecutive 10 ms windows.
+std::vector<double> windowLevels(const std::vector<float>& ear)
+{
+    std::vector<double> levels;
+    for (std::size_t from = 0; from + 480 <= ear.size(); from += 480)
+    {
+        double e = 1e-30;
+        for (std::size_t i = from; i < from + 480; ++i)
+            e += static_cast<double>(ear[i]) * ear[i];
+        levels.push_back(10.0 * std::log10(e / 480.0));
+    }
+    return levels;
+}
+
+double largestLevelStep(const AudioBuffer& out)
+{
+    double largest = 0.0;
+    for (int ear = 0; ear < 2; ++ear)
+    {
+        const auto levels = windowLevels(out[ear]);
+        for (std::size_t w = 1; w < levels.size(); ++w)
+            largest = std::max(largest, std::abs(levels[w] - levels[w - 1]));
+    }
+    return largest;
+}
+
+// The roughest 10 ms of either ear: its largest second difference over its
+// peak. A steady 1 kHz tone at 48 kHz gives (2 sin(pi / 48))^2, about
+// 0.0171, whatever its level; a click or a zip raises it.
+double roughest(const AudioBuffer& out)
+{
+    double worst = 0.0;
+    for (int ear = 0; ear < 2; ++ear)
+    {
+        const auto& x = out[ear];
+        for (std::size_t from = 2; from + 480 <= x.size(); from += 480)
+        {
+            double peak = 0.0, bend = 0.0;
+            for (std::size_t i = from; i < from + 480; ++i)
+            {
+                peak = std::max(peak, std::abs(static_cast<double>(x[i])));
+                bend = std::max(bend, std::abs(static_cast<double>(x[i]) - 2.0 * x[i - 1] + x[i - 2]));
+            }
+            worst = std::max(worst, bend / peak);
+        }
+    }
+    return worst;
+}
+} // namespace
+
+TEST(EngineHeadTurn, AHeadPathTurnsTheEchoRoundAsMotionDoesWithoutAStep)
+{
+    // A full turn to the left in 4 s moves the echo round the head to the
+    // right, as Rotate CW at 0.25 Hz moves the tap.
+    const auto turned = toneWhileTurning([](double t) { return -90.0 * t; }, 4.0);
+    const auto moved = toneWhileTurning([](double) { return 0.0; }, 4.0, motionRotateCw, 0.25);
+    EXPECT_LT(largestLevelStep(turned), largestLevelStep(moved) + 0.1);
+    EXPECT_LT(roughest(turned), 1.1 * roughest(moved));
+}
+
+TEST(EngineHeadTurn, FastTurnsAndJumpsGlideWithoutAClick)
+{
+    const double steadyTone = std::pow(2.0 * std::sin(M_PI / 48.0), 2.0);
+    struct Case
+    {
+        const char* what;
+        double (*yawAt)(double);
+    };
+    const Case cases[] {
+        { "a half-turn in a quarter of a second", [](double t) { return 720.0 * std::min(t, 0.25); } },
+        { "a half-turn at once (a recentre)", [](double) { return 180.0; } },
+        { "a tracker's jitter of 2 degrees", [](double t) { return (static_cast<int>(t * 200.0) % 2) * 2.0; } },
+    };
+    for (const auto& c : cases)
+        EXPECT_LT(roughest(toneWhileTurning(c.yawAt, 0.5)), 1.25 * steadyTone) << c.what;
+}

@@ -73,6 +73,7 @@ EngineSettings settingsForBlock(int block)
     s.duckDepth = block % 4 == 0 ? 0.0 : -static_cast<double>(block % 41);
     s.duckRecovery = 20.0 + 41.0 * (block % 49);
     s.freeze = (block / 5) % 3 == 1;
+    s.headphones = block % 4 != 1;
     // Runs of a few blocks per mode, so voices play on after their targets change.
     s.mode = (block / 3) % 3;
     return s;
@@ -102,6 +103,7 @@ TEST(EngineNoAllocation, ProcessAndSetSettingsNeverAllocate)
 
             const std::size_t before = allocationCount();
             engine.setSettings(blocks[static_cast<std::size_t>(b)]);
+            engine.setHeadOrientation(HeadOrientation::fromYawPitchRoll(7.0 * b, b % 40, -(b % 30)));
             engine.process(buffer.pointers.data(), numChannels, numSamples);
             ASSERT_EQ(allocationCount() - before, 0u) << "layout " << kind << " block " << b;
         }

@@ -28,10 +28,11 @@ namespace
 bool allocateOnPurpose = false;
 int* volatile kept = nullptr; // so the compiler cannot leave the allocation out
 
-void runBlock(DelayEngine& engine, const EngineSettings& settings, float* const* channels, int numChannels,
-              int numSamples) [[clang::nonblocking]]
+void runBlock(DelayEngine& engine, const EngineSettings& settings, const HeadOrientation& head,
+              float* const* channels, int numChannels, int numSamples) [[clang::nonblocking]]
 {
     engine.setSettings(settings);
+    engine.setHeadOrientation(head);
     engine.process(channels, numChannels, numSamples);
     if (allocateOnPurpose)
     {
@@ -141,7 +142,12 @@ int main(int argc, char** argv)
                     if (b == 100)
                         buffer[0][0] = std::numeric_limits<float>::infinity();
                     const auto settings = randomSettings(random, mode);
-                    runBlock(engine, settings, pointers.data(), numChannels, n);
+                    // A head that turns now and then, at times to nothing usable.
+                    const double turn = static_cast<double>(random() % 720) - 360.0;
+                    const HeadOrientation head = b % 7 == 3 ? HeadOrientation { 0.0, 0.0, 0.0, 0.0 }
+                                                 : b % 3 == 0 ? HeadOrientation::fromYawPitchRoll(turn, turn / 4.0, turn / 2.0)
+                                                              : HeadOrientation {};
+                    runBlock(engine, settings, head, pointers.data(), numChannels, n);
                     ++blocks;
                 }
                 engine.reset();

@@ -2,6 +2,7 @@
 // must put every voice where the scalar motion and panner put it, and every
 // instruction set must give the same bits.
 #include "Angles.h"
+#include "HeadOrientation.h"
 #include "Motion.h"
 #include "Panner.h"
 #include "SimdTarget.h"
@@ -241,6 +242,54 @@ TEST(SpatialKernels, GlidingRingPansAimLikeWholeRowsAndListTheLiveSpeakers)
                     ramps.gains[k][c] += ramps.steps[k][c] * 37.0f;
                     expectedRamps.gains[k][c] += expectedRamps.steps[k][c] * 37.0f;
                 }
+        }
+    }
+}
+
+// Every instruction set turns directions to the same bits, and to within a
+// thousandth of a degree of the turn worked out in double precision.
+TEST(SpatialKernels, TurnedDirectionsAreExactOnEveryTargetAndCloseToTheTrueTurn)
+{
+    const HeadOrientation head = HeadOrientation::fromYawPitchRoll(-63.0, 27.0, 141.0);
+    double m[3][3];
+    head.inverse().toMatrix(m);
+    DirectionTurn turn;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            turn.m[r][c] = static_cast<float>(m[r][c]);
+    turn.sineTable = laneSineTable();
+    Directions d;
+    for (int k = 0; k < voices; ++k)
+    {
+        d.azimuth[k] = -180.0f + 3.6f * static_cast<float>(k);
+        d.elevation[k] = static_cast<float>((k * 7) % 91);
+    }
+    std::vector<float> firstAzimuth;
+    for (const simd::Target target : availableTargets())
+    {
+        Directions out;
+        spatialKernelsFor(target).turnVoices(turn, d.azimuth, d.elevation, out.azimuth, out.elevation, voices);
+        if (firstAzimuth.empty())
+            firstAzimuth.assign(out.azimuth, out.azimuth + voices);
+        for (int k = 0; k < voices; ++k)
+        {
+            ASSERT_EQ(out.azimuth[k], firstAzimuth[static_cast<std::size_t>(k)]) << simd::targetName(target);
+            const double az = d.azimuth[k] / HeadOrientation::degreesPerRadian;
+            const double el = d.elevation[k] / HeadOrientation::degreesPerRadian;
+            const double v[3] { std::sin(az) * std::cos(el), std::cos(az) * std::cos(el), std::sin(el) };
+            double t[3];
+            for (int i = 0; i < 3; ++i)
+                t[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+            const double elevation = std::asin(std::clamp(t[2], -1.0, 1.0)) * HeadOrientation::degreesPerRadian;
+            EXPECT_NEAR(out.elevation[k], elevation, 1e-3) << "voice " << k;
+            // The azimuth is all but undefined straight up or down.
+            if (std::abs(elevation) < 89.0)
+            {
+                const double azimuth = std::atan2(t[0], t[1]) * HeadOrientation::degreesPerRadian;
+                EXPECT_NEAR(std::remainder(out.azimuth[k] - azimuth, 360.0), 0.0, 1e-3) << "voice " << k;
+            }
+            EXPECT_GE(out.azimuth[k], -180.0f);
+            EXPECT_LT(out.azimuth[k], 180.0f);
         }
     }
 }
