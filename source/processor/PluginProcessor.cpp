@@ -94,6 +94,7 @@ void ZellwinOrvaneTavrineProcessor::processBlock(juce::AudioBuffer<float>& buffe
     followHostTransport();
     if (settingsSnapshot.valuesChanged())
         engine.setSettings(makeEngineSettings());
+    engine.setHeadOrientation(tracker.orientation());
     engine.process(buffer.getArrayOfWritePointers(), numOut, buffer.getNumSamples());
     publishDisplayState(buffer.getNumSamples());
 }

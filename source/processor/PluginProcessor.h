@@ -6,6 +6,7 @@
 #include "DelayEngine.h"
 #include "DisplayState.h"
 #include "HeadState.h"
+#include "HeadTracker.h"
 #include "SettingsSnapshot.h"
 
 #include <atomic>
@@ -103,6 +104,10 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     SettingsSnapshot settingsSnapshot { parameters };
     orvane::DelayEngine engine;
+    // The listener's head as a tracker sends it over OSC, turning the
+    // headphones' rendering each block. Its settings are kept with the
+    // project; presets and A/B, which move parameters only, leave them.
+    orvane::HeadTracker& headTracker() noexcept { return tracker; }
     DisplayState displayState;
     // How the user listens is no part of a sound: A/B leaves it alone.
     CompareSlots compareSlots { juce::StringArray { "bypass", "output" } };
@@ -170,6 +175,7 @@ private:
     std::atomic<int> preparedOutputChannels { 2 };
 
     std::atomic<bool> uiExpanded { false };
+    orvane::HeadTracker tracker;
 
     // The head, as the message thread, the host's state calls and prepare
     // see it (never the audio thread: the engine copies what it renders).

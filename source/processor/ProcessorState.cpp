@@ -1,7 +1,9 @@
 // Saving and restoring the whole plug-in through the host: the parameters,
-// the A/B compare slots and the editor's size, as one line of XML wrapped in
-// the framework's binary form ("VC2!", length, text, zero byte).
+// the A/B compare slots, the editor's size, the head and the head tracker's
+// settings, as one line of XML wrapped in the framework's binary form
+// ("VC2!", length, text, zero byte).
 #include "PluginProcessor.h"
+#include "TrackerState.h"
 
 #include <set>
 #include <vector>
@@ -79,6 +81,7 @@ void ZellwinOrvaneTavrineProcessor::getStateInformation(juce::MemoryBlock& destD
     state.setProperty(uiExpandedProperty, isUiExpanded(), nullptr);
     if (const auto loaded = currentHead())
         state.appendChild(headstate::toTree(*loaded), nullptr);
+    state.appendChild(trackerstate::toTree(tracker.settings()), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);
@@ -106,6 +109,9 @@ void ZellwinOrvaneTavrineProcessor::setStateInformation(const void* data, int si
     // not put to use over it.
     const auto savedHead = loaded.getChildWithName(headstate::headType).createCopy();
     loaded.removeChild(loaded.getChildWithName(headstate::headType), nullptr);
+    // A state saved before head tracking opens with it off.
+    const auto savedTracker = trackerstate::fromTree(loaded.getChildWithName(trackerstate::trackerType));
+    loaded.removeChild(loaded.getChildWithName(trackerstate::trackerType), nullptr);
     const int headRequest = askForHead(false);
     const auto missing = parametersMissingFrom(loaded, getParameters());
 
@@ -123,4 +129,5 @@ void ZellwinOrvaneTavrineProcessor::setStateInformation(const void* data, int si
         readWatchers();
     }
     takeHead(headRequest, headstate::fromTree(savedHead));
+    tracker.configure(savedTracker);
 }
