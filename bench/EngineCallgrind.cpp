@@ -7,7 +7,10 @@
 // processed, and on stderr the instruction set the kernels run with. Same
 // settings as engine_bench; ORVANE_BENCH_DUCK=1 in the environment turns
 // ducking on (the noise always above the threshold, 12 dB down) and
-// ORVANE_BENCH_FREEZE=1 freezes the echoes from the first block.
+// ORVANE_BENCH_FREEZE=1 freezes the echoes from the first block;
+// ORVANE_BENCH_HEAD=tracking turns the listener's head on headphones as a
+// fast tracker's stream does, 200 orientations a second (held: a head held
+// turned; yawed: held turned about the vertical alone).
 #include "BenchCase.h"
 #include "SimdTarget.h"
 
@@ -44,9 +47,23 @@ int main(int argc, char** argv)
     bench::NoiseBlock input(channels, block);
     auto& pointers = input.pointers;
 
+    const char* headEnv = std::getenv("ORVANE_BENCH_HEAD");
+    const bool tracking = headEnv != nullptr && std::strcmp(headEnv, "tracking") == 0;
+    const bool held = headEnv != nullptr && std::strcmp(headEnv, "held") == 0;
+    const bool yawed = headEnv != nullptr && std::strcmp(headEnv, "yawed") == 0;
     for (int b = 0; b < blocks; ++b)
     {
         engine->setSettings(s);
+        // A fast tracker's 200 orientations a second, turning the head at 90
+        // degrees a second with a little pitch and roll.
+        const int orientation = b * block / 240;
+        if (tracking)
+            engine->setHeadOrientation(
+                orvane::HeadOrientation::fromYawPitchRoll(0.45 * orientation, 10.0 + 0.01 * orientation, -5.0));
+        else if (yawed)
+            engine->setHeadOrientation(orvane::HeadOrientation::fromYawPitchRoll(30.0, 0.0, 0.0));
+        else if (held)
+            engine->setHeadOrientation(orvane::HeadOrientation::fromYawPitchRoll(30.0, 10.0, -5.0));
         engine->process(pointers.data(), channels, block);
     }
     std::printf("%lld\n", (long long) blocks * block);

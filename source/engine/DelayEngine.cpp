@@ -252,7 +252,7 @@ void DelayEngine::aimVoices(int numSamples, int numActive, bool renderingSwitche
     tapBank.updateTargets(block(1, panRows));
     particleBank.updateTargets(block(2, panRows), cloud);
     if (output == &headphones)
-        headphones.aimChannelVoices(turning ? &head : nullptr, rampLength, snapOnNextBlock || renderingSwitched);
+        headphones.aimChannelVoices(mode == 0, turning ? &head : nullptr, rampLength, snapOnNextBlock || renderingSwitched);
     handOverFromDopplerFree();
     settingsMoved = false;
     if (snapOnNextBlock)
@@ -477,11 +477,11 @@ void DelayEngine::updateDisplay(int numActive) noexcept
     d.layoutKind = layoutKind;
     d.mode = settings.mode;
     d.motionType = settings.motionType;
-    double yaw = 0.0, pitch = 0.0, roll = 0.0;
-    headTurn.ahead(0).toYawPitchRoll(yaw, pitch, roll);
-    d.headYaw = static_cast<float>(yaw);
-    d.headPitch = static_cast<float>(pitch);
-    d.headRoll = static_cast<float>(roll);
+    // Where the head is headed: at most a glide's 10 ms from where it is.
+    const double* head = headTurn.targetYawPitchRoll();
+    d.headYaw = static_cast<float>(head[0]);
+    d.headPitch = static_cast<float>(head[1]);
+    d.headRoll = static_cast<float>(head[2]);
     d.headTurnActive = headTurnsEchoes();
     d.wetKillActive = settings.kill;
     d.bypassActive = settings.bypass;

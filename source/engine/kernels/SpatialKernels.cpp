@@ -443,7 +443,10 @@ void turnVoices(const DirectionTurn& turn, const float* azimuth, const float* el
         const auto y = mulAdd(splat(m[1][2]), v.z, mulAdd(splat(m[1][1]), v.y, hn::Mul(splat(m[1][0]), v.x)));
         const auto z = mulAdd(splat(m[2][2]), v.z, mulAdd(splat(m[2][1]), v.y, hn::Mul(splat(m[2][0]), v.x)));
         const auto level = hn::Sqrt(mulAdd(x, x, hn::Mul(y, y)));
-        hn::StoreU(wrap180(angleFromAxisDegrees(x, y)), d, turnedAzimuth + k);
+        // (-180, 180] to [-180, 180): only +180 itself moves.
+        const auto azimuthAngle = angleFromAxisDegrees(x, y);
+        hn::StoreU(hn::IfThenElse(hn::Ge(azimuthAngle, splat(180.0f)), splat(-180.0f), azimuthAngle), d,
+                   turnedAzimuth + k);
         hn::StoreU(angleFromAxisDegrees(z, level), d, turnedElevation + k);
     }
 }

@@ -36,10 +36,15 @@ public:
             return;
         from = ahead(0);
         target = orientation;
+        target.toYawPitchRoll(targetAngles[0], targetAngles[1], targetAngles[2]);
         elapsed = 0.0;
         const double seconds = std::max(headTurnGlideSeconds, from.degreesTo(target) / headTurnFastestDegreesPerSecond);
         length = seconds * sampleRate;
     }
+
+    // Yaw, pitch and roll of the orientation the head glides to, in degrees
+    // (see HeadOrientation::fromYawPitchRoll), worked out once per target.
+    const double* targetYawPitchRoll() const noexcept { return targetAngles; }
 
     // Where the head stands `samples` from now.
     HeadOrientation ahead(int samples) const noexcept ORVANE_NONBLOCKING
@@ -64,6 +69,7 @@ public:
 private:
     double sampleRate = 48000.0;
     HeadOrientation from, target;
+    double targetAngles[3] {};
     double elapsed = 0.0;
     double length = 0.0;
 };

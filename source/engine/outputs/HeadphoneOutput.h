@@ -113,10 +113,18 @@ public:
 
     // Block step: where the channel voices' two virtual speakers are heard
     // from by the listener's head (null: at rest), reached after rampLength
-    // samples, or at once when snapping.
-    void aimChannelVoices(const HeadOrientation* listener, int rampLength, bool snap) noexcept ORVANE_NONBLOCKING
+    // samples, or at once when snapping. Only while they play: as they
+    // start, their speakers are where the head hears them at once.
+    void aimChannelVoices(bool playing, const HeadOrientation* listener, int rampLength, bool snap) noexcept
+        ORVANE_NONBLOCKING
     {
-        turnedChannels.aim(active ? listener : nullptr, rampLength, snap || ! active);
+        if (! playing)
+        {
+            channelsAimed = false;
+            return;
+        }
+        turnedChannels.aim(active ? listener : nullptr, rampLength, snap || ! active || ! channelsAimed);
+        channelsAimed = true;
     }
 
     // Chunk step: the twelve virtual speaker rows of `wet` into its rows 0
@@ -146,6 +154,7 @@ private:
     std::atomic<BinauralRenderer*> retired { nullptr };
     const hrtf::SpeakerResponseSet* head = nullptr;
     TurnedChannelVoices turnedChannels;
+    bool channelsAimed = false;
     double preparedRate = 0.0;
     bool onStereo = false;
     bool active = false;
