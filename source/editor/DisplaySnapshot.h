@@ -18,6 +18,13 @@ struct DisplaySnapshot
     bool wallSnapActive = false;
     float roomSizeMetres = 12.0f;
     float tapTimesMs[orvane::numTaps] {};
+    // Where the listener's head faces while the headphones render (degrees:
+    // yaw positive to the right, pitch up, roll to the right shoulder);
+    // straight ahead whenever headTurnActive is false.
+    float headYaw = 0.0f;
+    float headPitch = 0.0f;
+    float headRoll = 0.0f;
+    bool headTurnActive = false;
 
     // The layout the channel voices play on and how many there are: the
     // track's own speakers, or on an Ambisonics field the twelve of its
@@ -55,6 +62,10 @@ struct DisplaySnapshot
         roomSizeMetres = state.roomSizeMetres.load();
         for (int t = 0; t < orvane::numTaps; ++t)
             tapTimesMs[t] = state.tapTimesMs[t].load();
+        headYaw = state.headYaw.load();
+        headPitch = state.headPitch.load();
+        headRoll = state.headRoll.load();
+        headTurnActive = state.headTurnActive.load();
         for (int c = 0; c < orvane::maxChannels; ++c)
             wetPeakDb[c] = state.wetPeakDb[c].load();
         copyVoicesFrom(state);

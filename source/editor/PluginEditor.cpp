@@ -57,7 +57,8 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
       fieldAzimuthKnob(parameters, "particleAzimuth", "Field Az", {}),
       fieldElevationKnob(parameters, "particleElevation", "Field El", {}),
       patternSegment(parameters, "particlePattern", {}),
-      distributionSegment(parameters, "particleDistribution", {})
+      distributionSegment(parameters, "particleDistribution", {}),
+      headTrackingPanel(p.headTracker())
 {
     setLookAndFeel(&lookAndFeel);
     tooltipWindow = std::make_unique<juce::TooltipWindow>(this, 250);
@@ -134,6 +135,8 @@ ZellwinOrvaneTavrineEditor::ZellwinOrvaneTavrineEditor(ZellwinOrvaneTavrineProce
     }
     for (auto* component : particleControls())
         addChildComponent(component);
+    // Over the brand panel's column, which takes no clicks itself.
+    addChildComponent(headTrackingPanel);
 
     readLayout();
 
@@ -211,6 +214,8 @@ void ZellwinOrvaneTavrineEditor::resized()
     place(tempoSyncToggle, R(262, 100, 112, 26), R(262, 110, 120, 26));
     place(motionSegment, R(384, 100, 296, 26), R(562, 110, 340, 26));
     layOutKnobRow(raw("tempoSync") > 0.5f);
+    headTrackingPanel.setBounds(HeadTrackingPanel::boundsIn(detail));
+    headTrackingPanel.setCompact(! detail);
 
     updatePageControls();
 }
@@ -327,6 +332,7 @@ void ZellwinOrvaneTavrineEditor::readLayout()
     snapshot.layoutKind = audioProcessor.currentLayoutKind();
     brandPanel.setSubtitle(readouts::subtitle(snapshot.layoutKind));
     updateHeadphonesToggle();
+    updateHeadTracking();
 }
 
 // Only a stereo track renders for headphones; on any other layout (an
@@ -339,6 +345,18 @@ void ZellwinOrvaneTavrineEditor::updateHeadphonesToggle()
         headphonesToggle.setEnabled(stereo);
     if (headButton.isEnabled() != stereo)
         headButton.setEnabled(stereo);
+}
+
+// The tracker turns the echoes only where the headphones render them; on
+// Speakers, or off a stereo track, the section would offer what does
+// nothing, so it is not there (the tracker keeps its settings).
+void ZellwinOrvaneTavrineEditor::updateHeadTracking()
+{
+    const bool shown = snapshot.layoutKind == orvane::stereo && raw("output") > 0.5f;
+    if (headTrackingPanel.isVisible() != shown)
+        headTrackingPanel.setVisible(shown);
+    if (shown)
+        headTrackingPanel.refresh();
 }
 
 juce::PopupMenu ZellwinOrvaneTavrineEditor::headMenu() const

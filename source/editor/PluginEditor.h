@@ -3,6 +3,7 @@
 #include "ChannelPage.h"
 #include "DisplaySnapshot.h"
 #include "EditorPage.h"
+#include "HeadTrackingPanel.h"
 #include "PluginProcessor.h"
 #include "TapPage.h"
 #include "zwui.h"
@@ -92,6 +93,7 @@ private:
     void layOutKnobRow(bool synced);
     void readLayout();
     void updateHeadphonesToggle();
+    void updateHeadTracking();
     void followHead();
     void chooseHeadFile();
     juce::uint64 frameKey() const noexcept;
@@ -159,6 +161,10 @@ public:
     zwui::Knob fieldElevationKnob;
     zwui::ChoiceSegment patternSegment;
     zwui::ChoiceSegment distributionSegment;
+
+    // The head tracker's section, in the left column while Output is
+    // Headphones on a stereo track: the only place the head turns the echoes.
+    HeadTrackingPanel headTrackingPanel;
 
     std::array<juce::Component*, 12> particleControls() noexcept;
 

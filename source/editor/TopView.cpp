@@ -1,6 +1,7 @@
 #include "TopView.h"
 
 #include "EditorPage.h"
+#include "HeadTrackingPanel.h"
 #include "Layouts.h"
 #include "ParamIds.h"
 #include "PluginEditor.h"
@@ -193,9 +194,14 @@ void paintFieldGuide(juce::Graphics& g, juce::Point<float> c, float r)
     g.drawLine(c.x, c.y - 4.0f, c.x, c.y + 4.0f, 1.0f);
 }
 
-// Seen from above: ears either side and the nose towards azimuth 0.
-void paintListenerHead(juce::Graphics& g, juce::Point<float> c, float radius)
+// Seen from above: ears either side and the nose towards azimuth 0, the
+// whole head turned by its yaw (positive to the right, clockwise on the
+// plan, as azimuths go).
+void paintListenerHead(juce::Graphics& g, juce::Point<float> c, float radius, float yawDegrees)
 {
+    juce::Graphics::ScopedSaveState turned(g);
+    g.addTransform(juce::AffineTransform::rotation(juce::degreesToRadians(yawDegrees), c.x, c.y));
+
     juce::Path nose;
     nose.addTriangle(c.x - 0.45f * radius, c.y - 0.75f * radius, c.x + 0.45f * radius, c.y - 0.75f * radius, c.x,
                      c.y - 1.6f * radius);
@@ -217,6 +223,25 @@ void paintListenerHead(juce::Graphics& g, juce::Point<float> c, float radius)
     g.fillEllipse(disc(0.0f, radius));
     g.setColour(zwui::palette::ink);
     g.drawEllipse(disc(0.0f, radius), 1.4f);
+}
+
+// Pitch and roll do not show on a plan seen from above, so while a tracker
+// listens all three angles are printed beside it.
+void paintHeadAngles(juce::Graphics& g, juce::Rectangle<float> area, const TopViewScene& scene)
+{
+    const std::pair<const char*, float> angles[] { { "yaw", scene.headYaw },
+                                                   { "pitch", scene.headPitch },
+                                                   { "roll", scene.headRoll } };
+    auto lines = headAnglesArea(area);
+    const float lineHeight = lines.getHeight() / 3.0f;
+    for (const auto& [name, angle] : angles)
+    {
+        auto line = lines.removeFromTop(lineHeight);
+        zwui::drawCaption(g, name, line.removeFromLeft(32.0f), juce::Justification::centredLeft,
+                          zwui::palette::inkSoft, 9.5f);
+        zwui::drawCaption(g, HeadTrackingPanel::degrees(angle), line, juce::Justification::centredLeft,
+                          zwui::palette::ink, 9.5f);
+    }
 }
 
 void paintSelectedTap(juce::Graphics& g, juce::Point<float> c, juce::Point<float> tap, int number, juce::Colour accent)
@@ -298,6 +323,16 @@ float headRadius(juce::Rectangle<float> area) noexcept
     return juce::jlimit(7.0f, 11.0f, 0.11f * ringRadius(area));
 }
 
+juce::Point<float> noseTip(juce::Rectangle<float> area, float yawDegrees) noexcept
+{
+    return onPlan(area.getCentre(), yawDegrees, 0.0f, 1.6f * headRadius(area));
+}
+
+juce::Rectangle<float> headAnglesArea(juce::Rectangle<float> area) noexcept
+{
+    return { area.getX(), area.getBottom() - 39.0f, 72.0f, 39.0f };
+}
+
 juce::Rectangle<float> paintedArea(juce::Rectangle<float> area) noexcept
 {
     return area.withTop(area.getY() - 3.0f).expanded(2.0f);
@@ -340,7 +375,9 @@ void paint(juce::Graphics& g, juce::Rectangle<float> area, const TopViewScene& s
     if (scene.headphones)
     {
         paintVirtualSpeakers(g, c, r, labels);
-        paintListenerHead(g, c, headRadius(area));
+        paintListenerHead(g, c, headRadius(area), scene.headYaw);
+        if (scene.headTracking)
+            paintHeadAngles(g, area, scene);
     }
     else if (field)
     {
@@ -373,5 +410,12 @@ void ZellwinOrvaneTavrineEditor::paintTopView(juce::Graphics& g, juce::Rectangle
     scene.selectedElevation = raw(ParamIds::tapId(selectedTap, ParamIds::TapField::Elevation));
     scene.accent = accent();
     scene.headphones = snapshot.layoutKind == orvane::stereo && juce::roundToInt(raw("output")) == 1;
+    if (scene.headphones && snapshot.headTurnActive)
+    {
+        scene.headYaw = snapshot.headYaw;
+        scene.headPitch = snapshot.headPitch;
+        scene.headRoll = snapshot.headRoll;
+    }
+    scene.headTracking = scene.headphones && headTrackingPanel.isTrackingOn();
     topview::paint(g, area, scene);
 }

@@ -24,6 +24,14 @@ struct TopViewScene
     // and the virtual 7.1.4 set the echoes are rendered through, faint, in
     // place of the stereo pair.
     bool headphones = false;
+    // On headphones, where the listener's head faces (degrees: yaw positive
+    // to the right, pitch up, roll to the right shoulder): the head is drawn
+    // turned by its yaw, the echoes staying where they are in the room.
+    float headYaw = 0.0f;
+    float headPitch = 0.0f;
+    float headRoll = 0.0f;
+    // A head tracker listens: the three angles are printed in a corner.
+    bool headTracking = false;
 };
 
 namespace topview
@@ -38,8 +46,15 @@ juce::Point<float> onPlan(juce::Point<float> centre, float azimuthDegrees, float
                           float radius) noexcept;
 
 // The listener's head drawn on headphones, centred in the area; its nose
-// points ahead, up.
+// points ahead, up, and turns with the head's yaw.
 float headRadius(juce::Rectangle<float> area) noexcept;
+
+// Where the tip of the head's nose is drawn: towards its yaw on the plan.
+juce::Point<float> noseTip(juce::Rectangle<float> area, float yawDegrees) noexcept;
+
+// The corner the head's angles are printed in while a tracker listens:
+// bottom left, clear of the ring and its labels.
+juce::Rectangle<float> headAnglesArea(juce::Rectangle<float> area) noexcept;
 
 // The line over the view: "top view", and what it is seen through when no
 // speakers of the track are drawn (headphones, an Ambisonics field).

@@ -32,6 +32,12 @@ struct DisplayState
     std::atomic<bool> wallSnapActive { false };
     std::atomic<float> roomSizeMetres { 12.0f };
     std::atomic<float> tapTimesMs[orvane::numTaps];
+    // The head orientation the headphones render, in degrees, and whether it
+    // turns the echoes (see EngineDisplay).
+    std::atomic<float> headYaw { 0.0f };
+    std::atomic<float> headPitch { 0.0f };
+    std::atomic<float> headRoll { 0.0f };
+    std::atomic<bool> headTurnActive { false };
 
     // The voices of the playing mode for the top view (see EngineDisplay).
     // Stored relaxed: a frame may mix voices of two blocks, which no one can
@@ -101,6 +107,10 @@ struct DisplayState
         roomSizeMetres.store((float) d.roomSizeMetres, relaxed);
         for (int t = 0; t < orvane::numTaps; ++t)
             tapTimesMs[t].store((float) d.tapTimesMs[t], relaxed);
+        headYaw.store(d.headYaw, relaxed);
+        headPitch.store(d.headPitch, relaxed);
+        headRoll.store(d.headRoll, relaxed);
+        headTurnActive.store(d.headTurnActive, relaxed);
         if (withVoices)
             publishVoices(d);
         bypassActive.store(d.bypassActive, std::memory_order_release);

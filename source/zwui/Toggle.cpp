@@ -18,6 +18,12 @@ Toggle::Toggle(juce::AudioProcessorValueTreeState& tree, const juce::String& par
         attachment = std::make_unique<juce::ButtonParameterAttachment>(*parameter, *this, tree.undoManager);
 }
 
+Toggle::Toggle(const juce::String& label, const juce::String& role)
+{
+    setButtonText(label);
+    getProperties().set(roleProperty, role);
+}
+
 Toggle::~Toggle()
 {
     attachment.reset();
@@ -36,22 +42,10 @@ ChoiceSegment::ChoiceSegment(juce::AudioProcessorValueTreeState& tree, const juc
 
     // Without a parameter the row still shows its labels, but lights nothing
     // and changes nothing when clicked.
+    addSegments(captions);
     const auto name = parameter != nullptr ? parameter->getName(80) : juce::String();
-
     for (int i = 0; i < captions.size(); ++i)
-    {
-        auto button = std::make_unique<juce::TextButton>(captions[i].toUpperCase());
-        button->getProperties().set(roleProperty, "accent");
-        button->setClickingTogglesState(false);
-        button->setTooltip(name + "  |  " + captions[i]);
-        button->onClick = [this, i]
-        {
-            if (attachment != nullptr)
-                attachment->setValueAsCompleteGesture((float) i);
-        };
-        addAndMakeVisible(*button);
-        segments.push_back(std::move(button));
-    }
+        segments[(size_t) i]->setTooltip(name + "  |  " + captions[i]);
 
     if (parameter != nullptr)
     {
@@ -59,6 +53,36 @@ ChoiceSegment::ChoiceSegment(juce::AudioProcessorValueTreeState& tree, const juc
             *parameter, [this](float value) { showChoice(value); }, tree.undoManager);
         attachment->sendInitialUpdate();
     }
+}
+
+ChoiceSegment::ChoiceSegment(const juce::StringArray& labels)
+{
+    addSegments(labels);
+}
+
+void ChoiceSegment::addSegments(const juce::StringArray& captions)
+{
+    for (int i = 0; i < captions.size(); ++i)
+    {
+        auto button = std::make_unique<juce::TextButton>(captions[i].toUpperCase());
+        button->getProperties().set(roleProperty, "accent");
+        button->setClickingTogglesState(false);
+        button->onClick = [this, i]
+        {
+            if (attachment != nullptr)
+                attachment->setValueAsCompleteGesture((float) i);
+            else if (onChoose)
+                onChoose(i);
+        };
+        addAndMakeVisible(*button);
+        segments.push_back(std::move(button));
+    }
+}
+
+void ChoiceSegment::setChoice(int index)
+{
+    for (size_t j = 0; j < segments.size(); ++j)
+        segments[j]->setToggleState((int) j == index, juce::dontSendNotification);
 }
 
 ChoiceSegment::~ChoiceSegment()

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ public:
     // role: "ink", "accent" or "danger".
     Toggle(juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& label,
            const juce::String& role);
+    // A switch for a setting that is no parameter: it flips itself when
+    // clicked, and its owner reads it (onClick, getToggleState).
+    Toggle(const juce::String& label, const juce::String& role);
     ~Toggle() override;
 
     bool isAttached() const noexcept { return attachment != nullptr; }
@@ -34,7 +38,13 @@ public:
     // With no labels, a choice parameter's own choice names are used.
     ChoiceSegment(juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId,
                   const juce::StringArray& labels);
+    // A choice that is no parameter: a click lights nothing by itself but
+    // calls onChoose, and the owner shows what is chosen with setChoice.
+    explicit ChoiceSegment(const juce::StringArray& labels);
     ~ChoiceSegment() override;
+
+    std::function<void(int)> onChoose;
+    void setChoice(int index);
 
     int getNumSegments() const noexcept { return (int) segments.size(); }
     juce::TextButton& getSegment(int index) { return *segments[(size_t) index]; }
@@ -46,6 +56,7 @@ public:
     void resized() override;
 
 private:
+    void addSegments(const juce::StringArray& captions);
     void showChoice(float plainValue);
 
     std::vector<std::unique_ptr<juce::TextButton>> segments;

@@ -64,6 +64,15 @@ std::vector<Item> itemsOf(ZellwinOrvaneTavrineEditor& ed, juce::Image& picture)
     return items;
 }
 
+// The head tracking section stands on the brand panel's column, clear of
+// its marks (HeadTrackingTest checks that by the panel's pixels).
+bool isOnTheBrandColumn(const Item& a, const Item& b)
+{
+    const auto isSection = [](const Item& item) { return item.name == "head tracking"; };
+    const auto isBrand = [](const Item& item) { return item.name.contains("BrandPanel"); };
+    return (isSection(a) && isBrand(b)) || (isSection(b) && isBrand(a));
+}
+
 struct Row
 {
     int layout;
@@ -173,9 +182,13 @@ TEST_F(EditorTest, NothingOverprintsInAnyPageSizeLayoutOrSwitchSetting)
             EXPECT_TRUE(window.contains(items[i].box))
                 << items[i].name << " at " << items[i].box.toString() << " leaves the window";
             for (size_t j = i + 1; j < items.size(); ++j)
+            {
+                if (isOnTheBrandColumn(items[i], items[j]))
+                    continue;
                 EXPECT_FALSE(items[i].box.intersects(items[j].box))
                     << items[i].name << " at " << items[i].box.toString() << " overlaps " << items[j].name << " at "
                     << items[j].box.toString();
+            }
         }
     }
 }
