@@ -1,43 +1,9 @@
 #include "HostFixture.h"
+#include "../support/ComponentState.h"
 #include "../support/OlderState.h"
 
 // The saved state as a host stores it in a project, and what a reopened
 // project gets back.
-
-namespace
-{
-// The plug-in's own block, as the VST3 component handed it to the host (the
-// hosting side wraps it in its own XML).
-juce::MemoryBlock componentState(juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock hostForm;
-    plugin.getStateInformation(hostForm);
-    juce::MemoryBlock component;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary(hostForm.getData(), (int) hostForm.getSize()))
-        if (auto* element = xml->getChildByName("IComponent"))
-            component.fromBase64Encoding(element->getAllSubText());
-    return component;
-}
-
-// A project's state with `component` for the plug-in's own block, in the
-// host's form that `plugin` gives.
-juce::MemoryBlock withComponentState(juce::AudioPluginInstance& plugin, const juce::MemoryBlock& component)
-{
-    juce::MemoryBlock hostForm;
-    plugin.getStateInformation(hostForm);
-    auto xml = juce::AudioProcessor::getXmlFromBinary(hostForm.getData(), (int) hostForm.getSize());
-    juce::MemoryBlock edited;
-    if (auto* element = xml != nullptr ? xml->getChildByName("IComponent") : nullptr)
-    {
-        element->deleteAllTextElements();
-        element->addTextElement(component.toBase64Encoding());
-        xml->deleteAllChildElementsWithTagName("IEditController");
-        juce::AudioProcessor::copyXmlToBinary(*xml, edited);
-    }
-    return edited;
-}
-
-} // namespace
 
 TEST_F(HostedPlugin, SavedStateReloadsIntoAFreshInstance)
 {

@@ -31,8 +31,7 @@ public:
     // orientation again changes nothing.
     void setTarget(const HeadOrientation& orientation) noexcept ORVANE_NONBLOCKING
     {
-        if (orientation.w == target.w && orientation.x == target.x && orientation.y == target.y
-            && orientation.z == target.z)
+        if (orientation.sameAs(target))
             return;
         from = ahead(0);
         target = orientation;

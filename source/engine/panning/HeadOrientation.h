@@ -63,9 +63,17 @@ struct HeadOrientation
         return { w * scale, x * scale, y * scale, z * scale };
     }
 
-    bool isRest() const noexcept ORVANE_NONBLOCKING { return x == 0.0 && y == 0.0 && z == 0.0; }
-    // A turn about the vertical alone: the face stays level.
-    bool turnsOnlyAboutVertical() const noexcept ORVANE_NONBLOCKING { return x == 0.0 && y == 0.0; }
+    // Exactly straight ahead: no part of a turn at all.
+    bool isRest() const noexcept ORVANE_NONBLOCKING
+    {
+        return std::fpclassify(x) == FP_ZERO && std::fpclassify(y) == FP_ZERO && std::fpclassify(z) == FP_ZERO;
+    }
+    // The very same numbers (both normalised, so one orientation has one form).
+    bool sameAs(const HeadOrientation& o) const noexcept ORVANE_NONBLOCKING
+    {
+        return ! std::islessgreater(w, o.w) && ! std::islessgreater(x, o.x) && ! std::islessgreater(y, o.y)
+               && ! std::islessgreater(z, o.z);
+    }
 
     // Degrees between two orientations (0 to 180).
     double degreesTo(const HeadOrientation& o) const noexcept ORVANE_NONBLOCKING
