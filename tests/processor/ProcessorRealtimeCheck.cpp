@@ -21,8 +21,12 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 #if ! (defined(__has_feature) && __has_feature(realtime_sanitizer))
 #error "build with clang -fsanitize=realtime"
@@ -36,6 +40,20 @@ void allocateInRealtimeContext() [[clang::nonblocking]]
 {
     kept = new int(1);
     delete kept;
+}
+
+// "/ypr" with three float angles, as a tracker sends it.
+juce::MemoryBlock yprPacket(float yaw, float pitch, float roll)
+{
+    juce::MemoryOutputStream out;
+    out.write("/ypr\0\0\0\0,fff\0\0\0\0", 16);
+    for (float v : { yaw, pitch, roll })
+    {
+        juce::uint32 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        out.writeIntBigEndian((int) bits);
+    }
+    return out.getMemoryBlock();
 }
 
 const juce::AudioChannelSet layouts[] {
@@ -149,6 +167,21 @@ int main(int argc, char** argv)
     }
 
     ZellwinOrvaneTavrineProcessor processor;
+    // A tracker streams the head's turns all along, on its own thread, as
+    // the receiver's thread hands them on.
+    orvane::TrackerSettings tracking;
+    tracking.enabled = true;
+    tracking.port = 47000 + juce::Random::getSystemRandom().nextInt(10000);
+    processor.headTracker().configure(tracking);
+    std::atomic<bool> done { false };
+    std::thread tracker([&] {
+        for (int i = 0; ! done.load(); ++i)
+        {
+            const auto packet = yprPacket((float) (i % 360) - 180.0f, (float) (i % 90) - 45.0f, 10.0f);
+            processor.headTracker().handlePacket(packet.getData(), packet.getSize());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     Driver driver(processor);
     int runs = 0;
     for (const auto& set : layouts)
@@ -162,6 +195,8 @@ int main(int argc, char** argv)
             }
             ++runs;
         }
+    done = true;
+    tracker.join();
     std::printf("processBlock under RealtimeSanitizer: %d layout and rate runs, nothing reported\n", runs);
     return 0;
 }
