@@ -5,11 +5,14 @@
 #   host_fuzzer   the built bundle driven as a misbehaving host would drive
 #                 it, through its VST3 component and audio processor;
 #   heads_fuzzer  the loader of a listener's own head, given damaged SOFA
-#                 files (half the time, after the state fuzzer on its core).
+#                 files (half the time, after the state fuzzer on its core);
+#   osc_fuzzer    the head tracker's reading of OSC packets, through the
+#                 framework's own parser, given arbitrary packets.
 # All are built in the AddressSanitizer build of scripts/sanitize.sh and
-# share it. The host fuzzer starts from the corpus kept in tests/fuzz/corpus,
-# the heads fuzzer from Debian's KEMAR SOFA file and damaged copies of it;
-# what they find beyond that stays in the build directory.
+# share it. The host and OSC fuzzers start from the corpora kept in
+# tests/fuzz/corpus, the heads fuzzer from Debian's KEMAR SOFA file and
+# damaged copies of it; what they find beyond that stays in the build
+# directory.
 # Usage: scripts/fuzz.sh [seconds per fuzzer]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -20,8 +23,8 @@ FUZZ_DIR="$ASAN_BUILD_DIR"
 install_packages
 say "configuring the fuzzers in the AddressSanitizer build ($FUZZ_DIR)"
 configure_address_build
-say "building state_fuzzer, host_fuzzer and heads_fuzzer"
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$FUZZ_DIR" --target state_fuzzer host_fuzzer heads_fuzzer >"$FUZZ_DIR/fuzz-build.log" 2>&1 \
+say "building state_fuzzer, host_fuzzer, heads_fuzzer and osc_fuzzer"
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$FUZZ_DIR" --target state_fuzzer host_fuzzer heads_fuzzer osc_fuzzer >"$FUZZ_DIR/fuzz-build.log" 2>&1 \
     || { tail -n 60 "$FUZZ_DIR/fuzz-build.log" >&2; say "build failed (log: $FUZZ_DIR/fuzz-build.log)"; exit 1; }
 
 # Seeds: a real saved block and a few damaged ones, some with a head; the
@@ -126,19 +129,20 @@ done
 export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# The state and host fuzzers run side by side, each on a core of its own
-# for the whole time, then the heads fuzzer on the state fuzzer's core for
+# The state, host and OSC fuzzers run side by side, each on a core of its
+# own for the whole time, then the heads fuzzer on the state fuzzer's core for
 # half as long (its inputs are mostly refused within a millisecond, and
 # 30 s run it ten thousand times over); each writes its log to the build
 # directory; the logs are shown once all have finished.
 host_corpus="$FUZZ_DIR/host-corpus"
 heads_corpus="$FUZZ_DIR/heads-corpus"
+osc_corpus="$FUZZ_DIR/osc-corpus"
 HEADS_SECONDS=$(((SECONDS_TO_RUN + 1) / 2))
-mkdir -p "$host_corpus" "$heads_corpus"
+mkdir -p "$host_corpus" "$heads_corpus" "$osc_corpus"
 rm -f "$FUZZ_DIR/heads-fuzzer.status"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
-say "fuzzing the state loader and the bundle as a misbehaving host, $SECONDS_TO_RUN s each, side by side, then the heads' loader for $HEADS_SECONDS s"
+say "fuzzing the state loader, the bundle as a misbehaving host and the head tracker's OSC reading, $SECONDS_TO_RUN s each, side by side, then the heads' loader for $HEADS_SECONDS s"
 (
     state_status=0
     "$FUZZ_DIR/tests/fuzz/state_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
@@ -156,9 +160,15 @@ with_display "$FUZZ_DIR/tests/fuzz/host_fuzzer" -max_total_time="$SECONDS_TO_RUN
     -max_len=4096 -timeout=20 -rss_limit_mb=6144 -print_final_stats=1 "$host_corpus" "$ROOT/tests/fuzz/corpus/host" \
     >"$FUZZ_DIR/host-fuzzer.log" 2>&1 &
 pids+=($!)
-state_status=0 host_status=0
+# A packet is at most 64 KiB on the socket; trackers send a few dozen bytes.
+"$FUZZ_DIR/tests/fuzz/osc_fuzzer" -max_total_time="$SECONDS_TO_RUN" -artifact_prefix="$FUZZ_DIR/" \
+    -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$osc_corpus" "$ROOT/tests/fuzz/corpus/osc" \
+    >"$FUZZ_DIR/osc-fuzzer.log" 2>&1 &
+pids+=($!)
+state_status=0 host_status=0 osc_status=0
 wait "${pids[0]}" || state_status=$?
 wait "${pids[1]}" || host_status=$?
+wait "${pids[2]}" || osc_status=$?
 pids=()
 
 say "the state loader's run ($FUZZ_DIR/state-fuzzer.log)"
@@ -167,8 +177,11 @@ say "the bundle's run as a misbehaving host ($FUZZ_DIR/host-fuzzer.log)"
 cat "$FUZZ_DIR/host-fuzzer.log" >&2
 say "the heads' loader's run ($FUZZ_DIR/heads-fuzzer.log)"
 cat "$FUZZ_DIR/heads-fuzzer.log" >&2
+say "the head tracker's OSC run ($FUZZ_DIR/osc-fuzzer.log)"
+cat "$FUZZ_DIR/osc-fuzzer.log" >&2
 heads_status=$(cat "$FUZZ_DIR/heads-fuzzer.status" 2>/dev/null || echo 1)
 ((state_status == 0)) || say "the state fuzzer failed (exit status $state_status)"
 ((host_status == 0)) || say "the host fuzzer failed (exit status $host_status)"
 ((heads_status == 0)) || say "the heads fuzzer failed (exit status $heads_status)"
-((state_status == 0 && host_status == 0 && heads_status == 0))
+((osc_status == 0)) || say "the OSC fuzzer failed (exit status $osc_status)"
+((state_status == 0 && host_status == 0 && heads_status == 0 && osc_status == 0))

@@ -113,11 +113,12 @@ public:
         const std::lock_guard<std::mutex> lock(configLock);
         // Unchanged settings retry a bind that failed (the port may be free
         // now) and are otherwise nothing to do.
-        if (wanted == current && ! firstConfigure && (! wanted.enabled || socket != nullptr))
+        const bool bindCanBeRetried = wanted.enabled && socket == nullptr && isPortInRange(wanted.port);
+        if (wanted == current && ! firstConfigure && ! bindCanBeRetried)
             return;
         firstConfigure = false;
         const bool rebind = wanted.enabled != current.enabled || wanted.port != current.port
-                            || wanted.network != current.network || (wanted.enabled && socket == nullptr);
+                            || wanted.network != current.network || bindCanBeRetried;
         if (rebind)
             closeSocket();
         {
