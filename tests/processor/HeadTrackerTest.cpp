@@ -204,7 +204,7 @@ TEST_F(TrackerTest, EveryDialectTurnsTheHeadTheWayItsAxesSay)
           O::fromYawPitchRoll(-50, -15, 0) },
         { "messages in a bundle, nested", { bundle({ ypr(5, 0, 0), bundle({ ypr(0, 0, 0), nested(ypr(60, 0, 0), 6) }) }) },
           O::fromYawPitchRoll(-60, 0, 0) },
-        { "extra arguments are ignored", { message("/ypr", { f32(25), f32(0), f32(0), str("x") }) },
+        { "extra arguments are ignored", { message("/ypr", { f32(25), f32(0), f32(0), str("\xc3\xa9t\xc3\xa9") }) },
           O::fromYawPitchRoll(-25, 0, 0) },
     };
     for (const auto& c : cases)
@@ -266,6 +266,8 @@ TEST_F(TrackerTest, PacketsThatAreNoOrientationChangeNothing)
         { "empty", {} },
         { "three bytes", { '/', 'y', 'p' } },
         { "not OSC", noise },
+        { "an address of malformed UTF-8", { '/', 'n', 0xaf, 0x19, 0, 0, 0, 0, 0, 0, 'S', 'e', 'a', 0xb0 } },
+        { "a string argument of malformed UTF-8", message("/ypr", { f32(10), f32(0), f32(0), str("\xc3(") }) },
         { "truncated", truncated },
         { "a bundle element longer than the packet", badBundleSize },
         { "another address", message("/xyz", { f32(10), f32(0), f32(0) }) },
