@@ -138,8 +138,12 @@ juce::String HeadTrackingPanel::addressText() const
 juce::String HeadTrackingPanel::rateText() const
 {
     const double rate = activity.messagesPerSecond;
-    if (listening != Listening::listening || rate <= 0.0)
+    if (listening != Listening::listening)
         return "no messages";
+    // The rate is measured over a few tenths of a second; the first message
+    // is news before that.
+    if (rate <= 0.0)
+        return activity.receiving ? "messages arriving" : "no messages";
     const auto figure = rate < 9.95 ? juce::String(rate, 1) : juce::String((int) std::lround(rate));
     return figure + (figure == "1.0" ? " message a second" : " messages a second");
 }

@@ -1,9 +1,9 @@
 // Nothing in the window overprints anything else: in every page, size and
 // layout (an Ambisonics field among them), with tempo sync, wall snap and
 // the wet kill on and off, and with the output on headphones (through a head
-// of a long name, and after a file's refusal too), every visible
-// control and every text the window draws keeps to its own place and stays
-// inside the window. Texts are measured by their ink.
+// of a long name, after a file's refusal too, and with a head tracker on),
+// every visible control and every text the window draws keeps to its own
+// place and stays inside the window. Texts are measured by their ink.
 #include "EditorTestSupport.h"
 #include "../support/BuiltInHeadCopy.h"
 #include "InkRecorder.h"
@@ -156,6 +156,12 @@ TEST_F(EditorTest, NothingOverprintsInAnyPageSizeLayoutOrSwitchSetting)
         setPlain("kill", row.killed ? 1.0f : 0.0f);
         setPlain("output", row.headphones ? 1.0f : 0.0f);
         processor->useHead(row.head == Row::longName ? longHead : nullptr);
+        // With every switch on, a tracker too: the top view prints the
+        // head's angles. A port the tracker refuses opens no socket.
+        orvane::TrackerSettings tracking;
+        tracking.enabled = row.headphones && row.killed;
+        tracking.port = orvane::TrackerSettings::lowestPort - 1;
+        processor->headTracker().configure(tracking);
         if (ed.isDetail() != row.detail)
             ed.setDetail(row.detail);
         if (row.head == Row::refusedFile)
