@@ -323,11 +323,6 @@ float headRadius(juce::Rectangle<float> area) noexcept
     return juce::jlimit(7.0f, 11.0f, 0.11f * ringRadius(area));
 }
 
-juce::Point<float> noseTip(juce::Rectangle<float> area, float yawDegrees) noexcept
-{
-    return onPlan(area.getCentre(), yawDegrees, 0.0f, 1.6f * headRadius(area));
-}
-
 juce::Rectangle<float> headAnglesArea(juce::Rectangle<float> area) noexcept
 {
     return { area.getX(), area.getBottom() - 39.0f, 72.0f, 39.0f };

@@ -49,9 +49,6 @@ juce::Point<float> onPlan(juce::Point<float> centre, float azimuthDegrees, float
 // points ahead, up, and turns with the head's yaw.
 float headRadius(juce::Rectangle<float> area) noexcept;
 
-// Where the tip of the head's nose is drawn: towards its yaw on the plan.
-juce::Point<float> noseTip(juce::Rectangle<float> area, float yawDegrees) noexcept;
-
 // The corner the head's angles are printed in while a tracker listens:
 // bottom left, clear of the ring and its labels.
 juce::Rectangle<float> headAnglesArea(juce::Rectangle<float> area) noexcept;
