@@ -254,6 +254,13 @@ TEST_F(TrackerTest, PacketsThatAreNoOrientationChangeNothing)
     truncated.resize(truncated.size() - 2);
     Bytes badBundleSize = bundle({ ypr(10, 0, 0) });
     badBundleSize[19] = 200; // the element claims more bytes than follow
+    // A bundle whose element's size is negative, and a message whose blob
+    // claims nearly 2 GiB.
+    Bytes negativeElement = bundle({});
+    appendBigEndian(negativeElement, 0xffffffffu);
+    Bytes hugeBlob = message("/ypr", { f32(10), f32(0), f32(0) });
+    hugeBlob[12] = 'b'; // the type tags read ",fffb"
+    appendBigEndian(hugeBlob, 0x7ffffffeu);
     Bytes noise;
     for (int i = 0; i < 64; ++i)
         noise.push_back((std::uint8_t) (i * 37 + 11));
@@ -270,6 +277,8 @@ TEST_F(TrackerTest, PacketsThatAreNoOrientationChangeNothing)
         { "a string argument of malformed UTF-8", message("/ypr", { f32(10), f32(0), f32(0), str("\xc3(") }) },
         { "truncated", truncated },
         { "a bundle element longer than the packet", badBundleSize },
+        { "a bundle element of negative size", negativeElement },
+        { "a blob longer than the packet", hugeBlob },
         { "another address", message("/xyz", { f32(10), f32(0), f32(0) }) },
         { "an address pattern", message("/yp?", { f32(10), f32(0), f32(0) }) },
         { "strings", message("/ypr", { str("10"), str("0"), str("0") }) },
