@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -89,7 +90,10 @@ Stretch play(ZellwinOrvaneTavrineProcessor& processor, double seconds)
 }
 } // namespace
 
-int main()
+// With arguments RATE SECONDS, one stretch alone at that many messages a
+// second, for counting the audio thread's instructions under callgrind
+// (--toggle-collect on processBlock): what a block costs whatever the rate.
+int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     ZellwinOrvaneTavrineProcessor processor;
@@ -131,6 +135,11 @@ int main()
                     "resident memory after it %ld kB\n",
                     name, sent, seconds, s.blocks, s.mean, s.p99, residentKilobytes());
     };
+    if (argc > 2)
+    {
+        stretch("one stretch", std::atof(argv[2]), std::max(1, std::atoi(argv[1])));
+        return 0;
+    }
     std::printf("resident memory before: %ld kB\n", residentKilobytes());
     stretch("200 a second", 5.0, 200);
     stretch("flood, 10 000 a second", 10.0, 10000);
