@@ -292,6 +292,9 @@ TEST_F(TrackerTest, PacketsThatAreNoOrientationChangeNothing)
         { "a zero quaternion", message("/quaternion", { f32(0), f32(0), f32(0), f32(0) }) },
         { "a quaternion shorter than 1e-6", message("/quaternion", { f32(1e-7), f32(0), f32(0), f32(0) }) },
         { "nine bundles deep", nested(ypr(10, 0, 0), 9) },
+        // The parser refuses bundles more than sixteen deep; without that a
+        // packet like this one kept the receiver's thread for seconds.
+        { "3 000 bundles deep, beside a message", bundle({ ypr(10, 0, 0), nested(ypr(10, 0, 0), 3000) }) },
     };
     send(ypr(-20, 10, 5));
     const auto before = tracker.orientation();
