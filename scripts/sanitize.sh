@@ -10,7 +10,8 @@
 #          pass (tests/lv2/framework-reports.awk); each program first shows
 #          that a deliberate allocation is caught;
 #   tsan   the audio, message and host threads running together (the
-#          concurrency and editor lifecycle tests) with ThreadSanitizer.
+#          concurrency and editor lifecycle tests, the latter also with the
+#          head tracker's receiver thread taking packets) with ThreadSanitizer.
 # Usage: scripts/sanitize.sh [asan|rtsan|tsan|all]    (default: all)
 # Build directories: $ORVANE_SANITIZE_DIR (default build-sanitize)/<sanitizer>.
 set -euo pipefail
@@ -109,7 +110,7 @@ run_tsan() {
     fi
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SUPPRESSIONS/tsan.supp" \
         with_display "$tests" --gtest_brief=1 \
-            --gtest_filter='EditorTest.AudioUserAndHostThreadsRunTogether:EditorTest.OpeningAndClosingWhileAudioRunsIsSafe'
+            --gtest_filter='EditorTest.AudioUserAndHostThreadsRunTogether:EditorTest.OpeningAndClosingWhileAudioRunsIsSafe:EditorTest.OpeningAndClosingWhileTheTrackerReceivesIsSafe'
 }
 
 command -v "$CXX" >/dev/null || { say "$CXX missing: install clang-22 and libclang-rt-22-dev (scripts/setup.sh)"; exit 1; }

@@ -19,6 +19,8 @@ namespace headtrackertest
 {
 using Bytes = std::vector<std::uint8_t>;
 
+namespace
+{
 // OSC packets written out byte by byte, as a tracker puts them on the wire.
 void appendPadded(Bytes& out, const std::string& text)
 {
@@ -167,6 +169,8 @@ void expectNear(const orvane::HeadOrientation& a, const orvane::HeadOrientation&
 {
     EXPECT_LT(a.degreesTo(b), 0.01) << what;
 }
+
+} // namespace
 
 TEST_F(TrackerTest, EveryDialectTurnsTheHeadTheWayItsAxesSay)
 {
