@@ -11,7 +11,7 @@ cmake --build "$BUILD_DIR" --target editor_tests orvane-render ZellwinOrvaneTavr
 
 # The editor tests write their pictures into the build folder.
 with_display "$BUILD_DIR/tests/editor/editor_tests" \
-    --gtest_filter='EditorTest.TheTopViewShows*:EditorTest.TheCloudIs*:EditorTest.EachSpeakerGlows*:EditorTest.AFieldsTopViewShowsDirectionsAndNoSpeakers:EditorTest.TheHeadLineNamesTheHeadInUse*' >/dev/null
+    --gtest_filter='EditorTest.TheTopViewShows*:EditorTest.TheCloudIs*:EditorTest.EachSpeakerGlows*:EditorTest.AFieldsTopViewShowsDirectionsAndNoSpeakers:EditorTest.TheHeadLineNamesTheHeadInUse*:EditorTest.TheTopViewsHeadTurnsWithTheTrackedYaw' >/dev/null
 
 OUT="$ROOT/docs/pictures"
 mkdir -p "$OUT"
@@ -21,6 +21,7 @@ cp "$PICTURES/live-particles-51-compact.png" "$OUT/editor-particles-compact.png"
 cp "$PICTURES/live-channels-51.png" "$OUT/editor-channels-detail.png"
 cp "$PICTURES/field-ambisonics-3-detail-taps.png" "$OUT/editor-taps-ambisonics-detail.png"
 cp "$PICTURES/head-loaded-detail.png" "$OUT/editor-head-detail.png"
+cp "$PICTURES/head-tracking/head-turned-taps-detail.png" "$OUT/editor-head-tracking-detail.png"
 
 # A click train through "Rotating Cathedral" in 7.1.4: where and when its
 # echoes arrive.

@@ -304,6 +304,19 @@ TEST_F(EditorTest, TheTopViewsHeadTurnsWithTheTrackedYaw)
     const auto turnedLean = lean(turned);
     EXPECT_GT(turnedLean.weight, 2.0f);
     EXPECT_NEAR(turnedLean.azimuth, yaw, 8.0f);
+
+    // The README's picture: the taps where the room puts them, the head
+    // turned 40 degrees to the left among them.
+    setPlain("mode", 1.0f);
+    ASSERT_TRUE(testsupport::runMessageLoopUntil([&] {
+        sendAngles(port, 40.0f, 0.0f, 0.0f);
+        for (int i = 0; i < 8; ++i)
+            runBlock();
+        ed.refreshFromProcessor();
+        return std::abs(ed.getSnapshot().headYaw + 40.0f) < 1.0f;
+    }));
+    pixels::writePng(juce::File(EDITOR_PICTURE_DIR).getChildFile("head-tracking"), "head-turned-taps-detail",
+                     ed.createComponentSnapshot(ed.getLocalBounds()));
 }
 
 // The tracker's own thread keeps receiving while windows open and close on

@@ -138,6 +138,7 @@ int freePort()
     probe.bindToPort(0, "127.0.0.1");
     return probe.getBoundPort();
 }
+} // namespace
 
 // A tracker that reads packets handed to it. Port 0 is out of range, so it
 // binds no socket: nothing from the network reaches these tests.
@@ -165,11 +166,12 @@ protected:
     }
 };
 
+namespace
+{
 void expectNear(const orvane::HeadOrientation& a, const orvane::HeadOrientation& b, const std::string& what)
 {
     EXPECT_LT(a.degreesTo(b), 0.01) << what;
 }
-
 } // namespace
 
 TEST_F(TrackerTest, EveryDialectTurnsTheHeadTheWayItsAxesSay)
