@@ -151,7 +151,7 @@ public:
     void recentre()
     {
         const std::lock_guard<std::mutex> writing(writerLock);
-        reference = flipped;
+        reference = received;
         publish();
     }
 
@@ -258,11 +258,12 @@ private:
     }
 
     // Under writerLock: the received orientation, flipped, then turned so the
-    // reference is straight ahead.
+    // reference (as received, flipped alike) is straight ahead: a flip
+    // changed after a recentre keeps the head that was straight ahead so.
     void publish()
     {
         flipped = withFlips(received, flips);
-        appliedNow = (reference.inverse() * flipped).normalised();
+        appliedNow = (withFlips(reference, flips).inverse() * flipped).normalised();
         handOver.write(appliedNow);
     }
 

@@ -350,6 +350,18 @@ TEST_F(TrackerTest, FlipsNegateTheirAxisAndRecentreMakesThePresentStraightAhead)
     expectNear(tracker.orientation(), reference.inverse() * O::fromYawPitchRoll(-30, 0, 0),
                "turned relative to the reference");
 
+    // A flip changed after a recentre keeps straight ahead where it was, and
+    // turns the head's moves from there the other way.
+    send(ypr(30, 0, 0));
+    tracker.recentre();
+    auto flipped = withoutSocket();
+    flipped.flipYaw = true;
+    tracker.configure(flipped);
+    expectNear(tracker.orientation(), O {}, "still straight ahead with the yaw flipped");
+    send(ypr(50, 0, 0));
+    EXPECT_NEAR(applied()[0], 20.0, 0.01) << "20 degrees to the left, flipped to the right";
+    tracker.configure(withoutSocket());
+
     // Off is the head at rest, and forgets what came before.
     auto off = withoutSocket();
     off.enabled = false;
