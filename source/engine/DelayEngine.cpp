@@ -55,6 +55,13 @@ DirectionTurn directionTurnOf(const HeadOrientation& head) noexcept
         for (int c = 0; c < 3; ++c)
             turn.m[r][c] = static_cast<float>(m[r][c]);
     turn.sineTable = laneSineTable();
+    // A head that only turns about the vertical (its quaternion has no x or
+    // y part): each azimuth moves by the opposite of the head's yaw.
+    if (std::fpclassify(head.x) == FP_ZERO && std::fpclassify(head.y) == FP_ZERO)
+    {
+        turn.aboutVertical = true;
+        turn.azimuthStep = static_cast<float>(2.0 * std::atan2(head.z, head.w) * HeadOrientation::degreesPerRadian);
+    }
     return turn;
 }
 

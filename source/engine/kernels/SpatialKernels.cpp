@@ -435,6 +435,16 @@ void turnVoices(const DirectionTurn& turn, const float* azimuth, const float* el
 {
     const Floats d;
     const int lanes = static_cast<int>(hn::Lanes(d));
+    if (turn.aboutVertical)
+    {
+        const auto step = splat(turn.azimuthStep);
+        for (int k = 0; k < n; k += lanes)
+        {
+            hn::StoreU(wrap180(hn::Add(hn::LoadU(d, azimuth + k), step)), d, turnedAzimuth + k);
+            hn::StoreU(hn::LoadU(d, elevation + k), d, turnedElevation + k);
+        }
+        return;
+    }
     const auto& m = turn.m;
     for (int k = 0; k < n; k += lanes)
     {

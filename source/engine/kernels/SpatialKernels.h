@@ -108,6 +108,10 @@ struct DirectionTurn
 {
     float m[3][3] { { 1.0f, 0.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, { 0.0f, 0.0f, 1.0f } };
     const float* sineTable = nullptr;
+    // A turn about the vertical alone moves every azimuth by azimuthStep
+    // degrees and no elevation: no vectors needed.
+    bool aboutVertical = false;
+    float azimuthStep = 0.0f;
 };
 
 struct SpatialKernels

@@ -293,3 +293,40 @@ TEST(SpatialKernels, TurnedDirectionsAreExactOnEveryTargetAndCloseToTheTrueTurn)
         }
     }
 }
+
+// A turn about the vertical alone takes the short way (azimuths moved, no
+// vectors) to what the whole turn gives.
+TEST(SpatialKernels, ATurnAboutTheVerticalMovesAzimuthsAsTheWholeTurnDoes)
+{
+    const HeadOrientation head = HeadOrientation::fromYawPitchRoll(-63.0, 0.0, 0.0);
+    double m[3][3];
+    head.inverse().toMatrix(m);
+    DirectionTurn whole;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            whole.m[r][c] = static_cast<float>(m[r][c]);
+    whole.sineTable = laneSineTable();
+    DirectionTurn vertical = whole;
+    vertical.aboutVertical = true;
+    vertical.azimuthStep = 63.0f;
+    Directions d;
+    for (int k = 0; k < voices; ++k)
+    {
+        d.azimuth[k] = -180.0f + 3.6f * static_cast<float>(k);
+        d.elevation[k] = static_cast<float>((k * 7) % 90);
+    }
+    for (const simd::Target target : availableTargets())
+    {
+        Directions a, b;
+        spatialKernelsFor(target).turnVoices(whole, d.azimuth, d.elevation, a.azimuth, a.elevation, voices);
+        spatialKernelsFor(target).turnVoices(vertical, d.azimuth, d.elevation, b.azimuth, b.elevation, voices);
+        for (int k = 0; k < voices; ++k)
+        {
+            EXPECT_NEAR(std::remainder(a.azimuth[k] - b.azimuth[k], 360.0f), 0.0f, 2e-3f) << "voice " << k;
+            EXPECT_NEAR(a.elevation[k], b.elevation[k], 2e-3f) << "voice " << k;
+            EXPECT_EQ(b.elevation[k], d.elevation[k]);
+            EXPECT_GE(b.azimuth[k], -180.0f);
+            EXPECT_LT(b.azimuth[k], 180.0f);
+        }
+    }
+}
