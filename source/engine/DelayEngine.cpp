@@ -44,27 +44,6 @@ void levelsAcrossChunk(Smoother& level, float* row, int n) noexcept
         row[s] = static_cast<float>(level.step());
 }
 
-// The turn the voices' directions take for a listener whose head is
-// oriented so: its inverse.
-DirectionTurn directionTurnOf(const HeadOrientation& head) noexcept
-{
-    double m[3][3];
-    head.inverse().toMatrix(m);
-    DirectionTurn turn;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            turn.m[r][c] = static_cast<float>(m[r][c]);
-    turn.sineTable = laneSineTable();
-    // A head that only turns about the vertical (its quaternion has no x or
-    // y part): each azimuth moves by the opposite of the head's yaw.
-    if (std::fpclassify(head.x) == FP_ZERO && std::fpclassify(head.y) == FP_ZERO)
-    {
-        turn.aboutVertical = true;
-        turn.azimuthStep = static_cast<float>(2.0 * std::atan2(head.z, head.w) * HeadOrientation::degreesPerRadian);
-    }
-    return turn;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- lifecycle
@@ -248,8 +227,7 @@ void DelayEngine::aimVoices(int numSamples, int numActive, bool renderingSwitche
     // The head where this stretch ends, as the motion is aimed: the voices'
     // directions are turned by its inverse before they are panned.
     const bool turning = headTurnsEchoes() && ! headTurn.atRest();
-    const HeadOrientation head = turning ? headTurn.ahead(numSamples) : HeadOrientation {};
-    const DirectionTurn turn = directionTurnOf(head);
+    const DirectionTurn turn = turning ? directionTurnOf(headTurn.ahead(numSamples)) : DirectionTurn {};
     auto block = [&](int bankMode, int rows) {
         return BlockContext { settings, sampleRate, clock, panner, rampLength, mode == bankMode || snapOnNextBlock,
                              snapOnNextBlock || renderingSwitched, moved, rows, placer, turning ? &turn : nullptr };
@@ -259,7 +237,7 @@ void DelayEngine::aimVoices(int numSamples, int numActive, bool renderingSwitche
     tapBank.updateTargets(block(1, panRows));
     particleBank.updateTargets(block(2, panRows), cloud);
     if (output == &headphones)
-        headphones.aimChannelVoices(mode == 0, turning ? &head : nullptr, rampLength, snapOnNextBlock || renderingSwitched);
+        headphones.aimChannelVoices(mode == 0, turning ? &turn : nullptr, rampLength, snapOnNextBlock || renderingSwitched);
     handOverFromDopplerFree();
     settingsMoved = false;
     if (snapOnNextBlock)

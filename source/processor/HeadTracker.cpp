@@ -262,15 +262,14 @@ private:
     // changed after a recentre keeps the head that was straight ahead so.
     void publish()
     {
-        flipped = withFlips(received, flips);
-        appliedNow = (withFlips(reference, flips).inverse() * flipped).normalised();
+        appliedNow = (withFlips(reference, flips).inverse() * withFlips(received, flips)).normalised();
         handOver.write(appliedNow);
     }
 
     // Under writerLock.
     void backToRest()
     {
-        received = reference = flipped = appliedNow = {};
+        received = reference = appliedNow = {};
         angles = {};
     }
 
@@ -337,7 +336,7 @@ private:
     TrackerDialects dialects;
     TrackerDialects::Angles angles;
     TrackerSettings flips;
-    HeadOrientation received, flipped, reference, appliedNow;
+    HeadOrientation received, reference, appliedNow;
 
     std::atomic<bool> enabled { false };
     OrientationHandOver handOver;

@@ -8,15 +8,39 @@
 // glided at headTurnFastestDegreesPerSecond.
 
 #include "HeadOrientation.h"
+#include "Motion.h"
 #include "Realtime.h"
+#include "SpatialKernels.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane
 {
 
 constexpr double headTurnGlideSeconds = 0.010;
 constexpr double headTurnFastestDegreesPerSecond = 1500.0;
+
+// The turn the voices' directions take for a listener whose head is
+// oriented so: its inverse.
+inline DirectionTurn directionTurnOf(const HeadOrientation& head) noexcept ORVANE_NONBLOCKING
+{
+    double m[3][3];
+    head.inverse().toMatrix(m);
+    DirectionTurn turn;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            turn.m[r][c] = static_cast<float>(m[r][c]);
+    turn.sineTable = laneSineTable();
+    // A head that only turns about the vertical (its quaternion has no x or
+    // y part): each azimuth moves by the opposite of the head's yaw.
+    if (std::fpclassify(head.x) == FP_ZERO && std::fpclassify(head.y) == FP_ZERO)
+    {
+        turn.aboutVertical = true;
+        turn.azimuthStep = static_cast<float>(2.0 * std::atan2(head.z, head.w) * HeadOrientation::degreesPerRadian);
+    }
+    return turn;
+}
 
 class HeadTurn
 {

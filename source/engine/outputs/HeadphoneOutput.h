@@ -112,10 +112,11 @@ public:
     }
 
     // Block step: where the channel voices' two virtual speakers are heard
-    // from by the listener's head (null: at rest), reached after rampLength
-    // samples, or at once when snapping. Only while they play: as they
-    // start, their speakers are where the head hears them at once.
-    void aimChannelVoices(bool playing, const HeadOrientation* listener, int rampLength, bool snap) noexcept
+    // from by the listener's head, turned by `turn` (null: at rest), reached
+    // after rampLength samples, or at once when snapping. Only while they
+    // play: as they start, their speakers are where the head hears them at
+    // once.
+    void aimChannelVoices(bool playing, const DirectionTurn* turn, int rampLength, bool snap) noexcept
         ORVANE_NONBLOCKING
     {
         if (! playing)
@@ -123,7 +124,7 @@ public:
             channelsAimed = false;
             return;
         }
-        turnedChannels.aim(active ? listener : nullptr, rampLength, snap || ! active || ! channelsAimed);
+        turnedChannels.aim(active ? turn : nullptr, rampLength, snap || ! active || ! channelsAimed);
         channelsAimed = true;
     }
 

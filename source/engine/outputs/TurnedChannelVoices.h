@@ -8,7 +8,6 @@
 // runs, and the rows are exactly the voices' own.
 
 #include "Chunk.h"
-#include "HeadOrientation.h"
 #include "Layouts.h"
 #include "Panner.h"
 #include "Realtime.h"
@@ -34,29 +33,28 @@ public:
         reset();
     }
 
-    // Heads for the speakers the turned head hears the two rows from (null:
-    // the head at rest), arriving after rampLength samples (or at once).
-    void aim(const HeadOrientation* head, int rampLength, bool snap) noexcept ORVANE_NONBLOCKING
+    // Heads for the speakers the head turned by `turn` (null: at rest) hears
+    // the two rows from, arriving after rampLength samples (or at once).
+    void aim(const DirectionTurn* turn, int rampLength, bool snap) noexcept ORVANE_NONBLOCKING
     {
-        if (head == nullptr && ! engaged)
+        if (turn == nullptr && ! engaged)
             return;
-        double m[3][3];
-        head != nullptr ? head->inverse().toMatrix(m) : HeadOrientation {}.toMatrix(m);
+        float targets[turnedRows][maxChannels] {};
+        if (turn == nullptr)
+            for (int r = 0; r < turnedRows; ++r)
+                targets[r][r] = 1.0f;
+        else
+            turnedSpeakerGains(*turn, targets);
         const float length = static_cast<float>(rampLength > 1 ? rampLength : 1);
         unsigned stillReached = 0;
         for (int r = 0; r < turnedRows; ++r)
         {
-            float targets[maxChannels] {};
-            if (head == nullptr)
-                targets[r] = 1.0f;
-            else
-                turnedSpeakerGains(m, r, targets);
-            reached[r] = spatial->aimRow(targets, gains[r], steps[r], length, snap);
-            stillReached |= reached[r] & ~(1u << r);
-            live[r].list(reached[r]);
+            const unsigned reached = spatial->aimRow(targets[r], gains[r], steps[r], length, snap);
+            stillReached |= reached & ~(1u << r);
+            live[r].list(reached);
         }
         // Home: each row on its own speaker alone, at unit gain.
-        engaged = head != nullptr || stillReached != 0 || ! arrivedHome();
+        engaged = turn != nullptr || stillReached != 0 || ! arrivedHome();
         if (! engaged)
             reset();
     }
@@ -90,26 +88,28 @@ public:
             for (int c = 0; c < maxChannels; ++c)
                 gains[r][c] = steps[r][c] = 0.0f;
             gains[r][r] = 1.0f;
-            reached[r] = 1u << r;
-            live[r].list(reached[r]);
+            live[r].list(1u << r);
         }
     }
 
 private:
-    // The virtual speaker row r plays from (front left, front right), as the
-    // head turned by m hears it.
-    void turnedSpeakerGains(const double (&m)[3][3], int r, float* targets) const noexcept ORVANE_NONBLOCKING
+    // The virtual speakers rows 0 and 1 play from (front left, front right),
+    // turned as the panned voices are, and their gains there.
+    void turnedSpeakerGains(const DirectionTurn& turn, float (&targets)[turnedRows][maxChannels]) const noexcept
+        ORVANE_NONBLOCKING
     {
-        const double azimuth = (r == 0 ? -frontAzimuth : frontAzimuth) / HeadOrientation::degreesPerRadian;
-        const double v[3] { std::sin(azimuth), std::cos(azimuth), 0.0 };
-        double t[3];
-        for (int i = 0; i < 3; ++i)
-            t[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-        const double turnedAzimuth = std::atan2(t[0], t[1]) * HeadOrientation::degreesPerRadian;
-        const double turnedElevation = std::atan2(t[2], std::sqrt(t[0] * t[0] + t[1] * t[1])) * HeadOrientation::degreesPerRadian;
-        const SpeakerGains g = panner.pan(turnedAzimuth, turnedElevation);
-        for (int c = 0; c < speakers; ++c)
-            targets[c] = g[static_cast<std::size_t>(c)];
+        // The kernel turns whole vectors of directions.
+        alignas(64) float azimuth[voiceLaneWidth] { -frontAzimuth, frontAzimuth };
+        alignas(64) float elevation[voiceLaneWidth] {};
+        alignas(64) float turnedAzimuth[voiceLaneWidth];
+        alignas(64) float turnedElevation[voiceLaneWidth];
+        spatial->turnVoices(turn, azimuth, elevation, turnedAzimuth, turnedElevation, turnedRows);
+        for (int r = 0; r < turnedRows; ++r)
+        {
+            const SpeakerGains g = panner.pan(turnedAzimuth[r], turnedElevation[r]);
+            for (int c = 0; c < speakers; ++c)
+                targets[r][c] = g[static_cast<std::size_t>(c)];
+        }
     }
 
     // A ramp home ends a rounding error from unit gain; within 1e-5 (0.0001
@@ -123,7 +123,7 @@ private:
     }
 
     // The front speakers of the 7.1.4 layout the channel voices play from.
-    static constexpr double frontAzimuth = 30.0;
+    static constexpr float frontAzimuth = 30.0f;
 
     Panner panner;
     const VoiceKernels* kernels = nullptr;
@@ -131,7 +131,6 @@ private:
     bool engaged = false;
     alignas(16) float gains[turnedRows][maxChannels] {};
     alignas(16) float steps[turnedRows][maxChannels] {};
-    unsigned reached[turnedRows] {};
     LiveChannels live[turnedRows];
 };
 

@@ -3,6 +3,7 @@
 // instruction set must give the same bits.
 #include "Angles.h"
 #include "HeadOrientation.h"
+#include "HeadTurn.h"
 #include "Motion.h"
 #include "Panner.h"
 #include "SimdTarget.h"
@@ -246,24 +247,31 @@ TEST(SpatialKernels, GlidingRingPansAimLikeWholeRowsAndListTheLiveSpeakers)
     }
 }
 
+namespace
+{
+// Voices all round, at elevations from 0 to `highest` degrees.
+Directions directionsAllRound(int highest)
+{
+    Directions d;
+    for (int k = 0; k < voices; ++k)
+    {
+        d.azimuth[k] = -180.0f + 3.6f * static_cast<float>(k);
+        d.elevation[k] = static_cast<float>((k * 7) % (highest + 1));
+    }
+    return d;
+}
+} // namespace
+
 // Every instruction set turns directions to the same bits, and to within a
 // thousandth of a degree of the turn worked out in double precision.
 TEST(SpatialKernels, TurnedDirectionsAreExactOnEveryTargetAndCloseToTheTrueTurn)
 {
     const HeadOrientation head = HeadOrientation::fromYawPitchRoll(-63.0, 27.0, 141.0);
+    const DirectionTurn turn = directionTurnOf(head);
+    ASSERT_FALSE(turn.aboutVertical);
     double m[3][3];
     head.inverse().toMatrix(m);
-    DirectionTurn turn;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            turn.m[r][c] = static_cast<float>(m[r][c]);
-    turn.sineTable = laneSineTable();
-    Directions d;
-    for (int k = 0; k < voices; ++k)
-    {
-        d.azimuth[k] = -180.0f + 3.6f * static_cast<float>(k);
-        d.elevation[k] = static_cast<float>((k * 7) % 91);
-    }
+    const Directions d = directionsAllRound(90);
     std::vector<float> firstAzimuth;
     for (const simd::Target target : availableTargets())
     {
@@ -298,23 +306,12 @@ TEST(SpatialKernels, TurnedDirectionsAreExactOnEveryTargetAndCloseToTheTrueTurn)
 // vectors) to what the whole turn gives.
 TEST(SpatialKernels, ATurnAboutTheVerticalMovesAzimuthsAsTheWholeTurnDoes)
 {
-    const HeadOrientation head = HeadOrientation::fromYawPitchRoll(-63.0, 0.0, 0.0);
-    double m[3][3];
-    head.inverse().toMatrix(m);
-    DirectionTurn whole;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            whole.m[r][c] = static_cast<float>(m[r][c]);
-    whole.sineTable = laneSineTable();
-    DirectionTurn vertical = whole;
-    vertical.aboutVertical = true;
-    vertical.azimuthStep = 63.0f;
-    Directions d;
-    for (int k = 0; k < voices; ++k)
-    {
-        d.azimuth[k] = -180.0f + 3.6f * static_cast<float>(k);
-        d.elevation[k] = static_cast<float>((k * 7) % 90);
-    }
+    const DirectionTurn vertical = directionTurnOf(HeadOrientation::fromYawPitchRoll(-63.0, 0.0, 0.0));
+    ASSERT_TRUE(vertical.aboutVertical);
+    EXPECT_NEAR(vertical.azimuthStep, 63.0f, 1e-4f) << "a head turned left hears everything further right";
+    DirectionTurn whole = vertical;
+    whole.aboutVertical = false;
+    const Directions d = directionsAllRound(89);
     for (const simd::Target target : availableTargets())
     {
         Directions a, b;
