@@ -5,6 +5,7 @@
 // the engine weighs most; and the particles on Ambisonics fields of orders
 // 1, 3 and 7. The figures differ from engine_bench's only by that.
 #include "HostSupport.h"
+#include "HostedBenchCase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,18 +22,8 @@ static void runHosted(benchmark::State& state, bool particles, const char* layou
     }
     orvane::host::setLayout(*plugin, layout);
     const int channels = orvane::host::channelSetNamed(layout).size();
-    for (auto* p : plugin->getParameters())
-    {
-        if (! particles)
-            break;
-        const auto name = p->getName(64);
-        if (name == "Mode") p->setValueNotifyingHost(p->getValueForText("PARTICLES"));
-        if (name == "Particle Count") p->setValueNotifyingHost(p->getValueForText("100"));
-        if (name == "Motion") p->setValueNotifyingHost(p->getValueForText("Float"));
-        if (name == "Motion Speed") p->setValueNotifyingHost(p->getValueForText("0.35"));
-        if (name == "Dry / Wet") p->setValueNotifyingHost(p->getValueForText("50"));
-        if (name == "Particle Feedback") p->setValueNotifyingHost(p->getValueForText("30"));
-    }
+    if (particles)
+        bench::setHostedParticles(*plugin);
     plugin->prepareToPlay(48000.0, block);
     juce::AudioBuffer<float> buffer(channels, block);
     juce::MidiBuffer midi;

@@ -8,26 +8,13 @@
 //
 // Usage: lv2_callgrind vst3|lv2 channels|particles BLOCK BLOCKS [LAYOUT]
 #include "HostSupport.h"
+#include "HostedBenchCase.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace
 {
-void setForParticles(juce::AudioPluginInstance& plugin)
-{
-    for (auto* p : plugin.getParameters())
-    {
-        const auto name = p->getName(64);
-        if (name == "Mode") p->setValueNotifyingHost(p->getValueForText("PARTICLES"));
-        if (name == "Particle Count") p->setValueNotifyingHost(p->getValueForText("100"));
-        if (name == "Motion") p->setValueNotifyingHost(p->getValueForText("Float"));
-        if (name == "Motion Speed") p->setValueNotifyingHost(p->getValueForText("0.35"));
-        if (name == "Dry / Wet") p->setValueNotifyingHost(p->getValueForText("50"));
-        if (name == "Particle Feedback") p->setValueNotifyingHost(p->getValueForText("30"));
-    }
-}
-
 std::unique_ptr<juce::AudioPluginInstance> load(bool lv2, const juce::String& layout, int block, juce::String& error)
 {
     if (lv2)
@@ -65,7 +52,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (particles)
-        setForParticles(*plugin);
+        bench::setHostedParticles(*plugin);
     plugin->prepareToPlay(48000.0, block);
 
     const int channels = orvane::host::channelSetNamed(layout).size();

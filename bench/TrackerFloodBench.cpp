@@ -8,13 +8,14 @@
 // sent, and the resident memory after each.
 #include "PluginProcessor.h"
 
+#include "../tests/support/OscPackets.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -38,19 +39,6 @@ long residentKilobytes()
         std::fclose(f);
     }
     return resident * 4;
-}
-
-juce::MemoryBlock yprPacket(float yaw)
-{
-    juce::MemoryOutputStream out;
-    out.write("/ypr\0\0\0\0,fff\0\0\0\0", 16);
-    for (float v : { yaw, 5.0f, -3.0f })
-    {
-        juce::uint32 bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        out.writeIntBigEndian((int) bits);
-    }
-    return out.getMemoryBlock();
 }
 
 struct Stretch
@@ -121,8 +109,8 @@ int main(int argc, char** argv)
             for (long i = 0; sending.load(); ++i)
             {
                 // A turn of 90 degrees a second, whatever the rate.
-                const auto packet = yprPacket((float) std::fmod(90.0 * (double) i / messagesPerSecond, 360.0) - 180.0f);
-                if (socket.write("127.0.0.1", tracking.port, packet.getData(), (int) packet.getSize()) > 0)
+                const auto packet = osc::ypr(std::fmod(90.0 * (double) i / messagesPerSecond, 360.0) - 180.0, 5.0, -3.0);
+                if (socket.write("127.0.0.1", tracking.port, packet.data(), (int) packet.size()) > 0)
                     ++sent;
                 next += gap;
                 std::this_thread::sleep_until(next);

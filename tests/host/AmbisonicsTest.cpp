@@ -73,8 +73,7 @@ TEST_F(FieldTrack, ATapComesOutAsTheHarmonicsOfItsDirection)
     for (int order : { 1, 3, 7 })
     {
         playWet(order, "TAPS", 256);
-        for (int t = 2; t <= 16; ++t)
-            setByText(parameter("Tap" + juce::String(t) + " On"), "Off");
+        onlyTap1On();
         setByText(parameter("Tap1 Time"), "100");
         for (const auto& d : directions)
         {

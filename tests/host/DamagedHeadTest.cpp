@@ -8,6 +8,7 @@
 #include "HostFixture.h"
 
 #include "../support/BuiltInSetCopy.h"
+#include "../support/ComponentState.h"
 
 #include <chrono>
 #include <cmath>
@@ -53,43 +54,14 @@ juce::XmlElement swappedHeadElement(float addedToEveryOtherDelay = 0.0f)
     return head;
 }
 
-// The plug-in's own block inside a host's state, and back.
-juce::MemoryBlock pluginBlockOf(const juce::MemoryBlock& hostForm)
-{
-    juce::MemoryBlock block;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary(hostForm.getData(), (int) hostForm.getSize()))
-        if (auto* component = xml->getChildByName("IComponent"))
-            block.fromBase64Encoding(component->getAllSubText());
-    return block;
-}
-
-juce::MemoryBlock hostFormWith(const juce::MemoryBlock& hostForm, const juce::MemoryBlock& block)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary(hostForm.getData(), (int) hostForm.getSize());
-    juce::MemoryBlock edited;
-    if (auto* component = xml != nullptr ? xml->getChildByName("IComponent") : nullptr)
-    {
-        component->deleteAllTextElements();
-        component->addTextElement(block.toBase64Encoding());
-        xml->deleteAllChildElementsWithTagName("IEditController");
-        juce::AudioProcessor::copyXmlToBinary(*xml, edited);
-    }
-    return edited;
-}
-
 // `hostForm` with `head` (null: none) as the plug-in's HEAD child.
 juce::MemoryBlock withHead(const juce::MemoryBlock& hostForm, const juce::XmlElement* head)
 {
-    const auto block = pluginBlockOf(hostForm);
-    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
-    if (xml == nullptr)
-        return {};
-    xml->deleteAllChildElementsWithTagName("HEAD");
-    if (head != nullptr)
-        xml->addChildElement(new juce::XmlElement(*head));
-    juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
-    return hostFormWith(hostForm, edited);
+    return withPluginXmlEdited(hostForm, [head](juce::XmlElement& xml) {
+        xml.deleteAllChildElementsWithTagName("HEAD");
+        if (head != nullptr)
+            xml.addChildElement(new juce::XmlElement(*head));
+    });
 }
 
 // The process's resident memory in MB: now, and at its peak since the peak
@@ -225,8 +197,7 @@ TEST_F(HostedPlugin, ADamagedHeadOpensAsTheBuiltInOneInTheMemoryAndTimeASoundOne
     setByText(parameter("Output"), "Headphones");
     setByText(parameter("Mode"), "TAPS");
     setByText(parameter("Dry / Wet"), "100");
-    for (int t = 2; t <= 16; ++t)
-        setByText(parameter("Tap" + juce::String(t) + " On"), "Off");
+    onlyTap1On();
     setByText(parameter("Tap1 Azimuth"), "-90");
     setByText(parameter("Tap1 Elevation"), "0");
     setByText(parameter("Tap1 Time"), "10");

@@ -41,8 +41,7 @@ TEST_F(HostedPlugin, TapBehindTheListenerPlaysFromBothSurrounds)
 {
     prepare("5.1", 48000.0, 256);
     setByText(parameter("Mode"), "TAPS");
-    for (int t = 2; t <= 16; ++t)
-        setByText(parameter("Tap" + juce::String(t) + " On"), "Off");
+    onlyTap1On();
     setByText(parameter("Tap1 Azimuth"), "180");
     setByText(parameter("Tap1 Elevation"), "0");
     setByText(parameter("Tap1 Time"), "250");

@@ -6,9 +6,9 @@
 // a few per case, each case waiting at most a quarter of a second.
 #include "HostFixture.h"
 #include "../support/ComponentState.h"
+#include "../support/OscPackets.h"
 
 #include <cmath>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -17,28 +17,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int clickAt = 9600; // after 200 ms: the head has long arrived
 constexpr int echoAt = clickAt + 480;
-
-// An OSC message as bytes: the address and the type tags padded to four
-// bytes, then big-endian 32-bit floats.
-juce::MemoryBlock oscMessage(const juce::String& address, std::initializer_list<float> values)
-{
-    juce::MemoryOutputStream out;
-    auto padded = [&](const juce::String& text) {
-        out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
-        for (auto n = text.getNumBytesAsUTF8(); n % 4 != 3; ++n)
-            out.writeByte(0);
-        out.writeByte(0);
-    };
-    padded(address);
-    padded("," + juce::String::repeatedString("f", (int) values.size()));
-    for (float v : values)
-    {
-        juce::uint32 bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        out.writeIntBigEndian((int) bits);
-    }
-    return out.getMemoryBlock();
-}
 
 // A port nothing on this machine listens on just now.
 int freePort()
@@ -52,29 +30,28 @@ int freePort()
 // address and `port`, as a project that had it on reopens.
 void switchTrackerOn(juce::AudioPluginInstance& plugin, int port, bool flipYaw)
 {
-    const auto own = componentState(plugin);
-    auto xml = juce::AudioProcessor::getXmlFromBinary(own.getData(), (int) own.getSize());
-    ASSERT_NE(xml, nullptr);
-    xml->deleteAllChildElementsWithTagName("HEADTRACKER");
-    auto* tracker = xml->createNewChildElement("HEADTRACKER");
-    tracker->setAttribute("enabled", 1);
-    tracker->setAttribute("port", port);
-    tracker->setAttribute("network", 0);
-    tracker->setAttribute("flipYaw", flipYaw ? 1 : 0);
-    tracker->setAttribute("flipPitch", 0);
-    tracker->setAttribute("flipRoll", 0);
-    juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
-    const auto project = withComponentState(plugin, edited);
+    juce::MemoryBlock hostForm;
+    plugin.getStateInformation(hostForm);
+    const auto project = withPluginXmlEdited(hostForm, [&](juce::XmlElement& xml) {
+        xml.deleteAllChildElementsWithTagName("HEADTRACKER");
+        auto* tracker = xml.createNewChildElement("HEADTRACKER");
+        tracker->setAttribute("enabled", 1);
+        tracker->setAttribute("port", port);
+        tracker->setAttribute("network", 0);
+        tracker->setAttribute("flipYaw", flipYaw ? 1 : 0);
+        tracker->setAttribute("flipPitch", 0);
+        tracker->setAttribute("flipRoll", 0);
+    });
+    ASSERT_GT(project.getSize(), 0u);
     plugin.setStateInformation(project.getData(), (int) project.getSize());
 }
 
-void send(int port, const juce::MemoryBlock& packet)
+void send(int port, const osc::Bytes& packet)
 {
     juce::DatagramSocket socket;
     for (int i = 0; i < 3; ++i)
     {
-        socket.write("127.0.0.1", port, packet.getData(), (int) packet.getSize());
+        socket.write("127.0.0.1", port, packet.data(), (int) packet.size());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -115,8 +92,7 @@ TEST_F(HostedPlugin, ATrackerTurnsTheHeadphonesRenderingInEveryDialect)
     setByText(parameter("Output"), "Headphones");
     setByText(parameter("Dry / Wet"), "100");
     setByText(parameter("Air Simulation"), "0");
-    for (int t = 2; t <= 16; ++t)
-        setByText(parameter("Tap" + juce::String(t) + " On"), "Off");
+    onlyTap1On();
     setByText(parameter("Tap1 Time"), "10");
     setByText(parameter("Tap1 Elevation"), "0");
     setByText(parameter("Tap1 Feedback"), "0");
@@ -132,14 +108,15 @@ TEST_F(HostedPlugin, ATrackerTurnsTheHeadphonesRenderingInEveryDialect)
     struct Case
     {
         const char* address;
-        std::initializer_list<float> values;
+        std::vector<osc::Arg> values;
     };
+    using osc::f32;
     const Case turnsLeft[] {
-        { "/ypr", { 90.0f, 0.0f, 0.0f } },
-        { "/SceneRotator/ypr", { 90.0f, 0.0f, 0.0f } },
-        { "/SceneRotator/yaw", { 90.0f } },
-        { "/quaternion", { half, 0.0f, 0.0f, half } },
-        { "/SceneRotator/quaternions", { half, 0.0f, 0.0f, half } },
+        { "/ypr", { f32(90), f32(0), f32(0) } },
+        { "/SceneRotator/ypr", { f32(90), f32(0), f32(0) } },
+        { "/SceneRotator/yaw", { f32(90) } },
+        { "/quaternion", { f32(half), f32(0), f32(0), f32(half) } },
+        { "/SceneRotator/quaternions", { f32(half), f32(0), f32(0), f32(half) } },
     };
     const int port = freePort();
     for (const bool flipped : { false, true })
@@ -147,8 +124,8 @@ TEST_F(HostedPlugin, ATrackerTurnsTheHeadphonesRenderingInEveryDialect)
         switchTrackerOn(*plugin, port, flipped);
         for (const auto& c : turnsLeft)
         {
-            send(port, oscMessage("/ypr", { 0.0f, 0.0f, 0.0f })); // back to rest between cases
-            send(port, oscMessage(c.address, c.values));
+            send(port, osc::ypr(0, 0, 0)); // back to rest between cases
+            send(port, osc::message(c.address, c.values));
             const int lead = rightEarLead(render(*plugin, click(), 256));
             const int expected = flipped ? -besideLead : besideLead;
             EXPECT_NEAR(lead, expected, 0.1 * besideLead) << c.address << (flipped ? ", yaw flipped" : "");

@@ -21,8 +21,7 @@ TEST_F(HostedPlugin, HeadphoneEchoesFromAllRoundAverageFlat)
     setByText(parameter("Output"), "Headphones");
     setByText(parameter("Dry / Wet"), "100");
     setByText(parameter("Air Simulation"), "0");
-    for (int t = 2; t <= 16; ++t)
-        setByText(parameter("Tap" + juce::String(t) + " On"), "Off");
+    onlyTap1On();
     setByText(parameter("Tap1 Time"), "100");
 
     juce::AudioBuffer<float> click(2, 6000);

@@ -49,6 +49,12 @@ void HostedPlugin::setPlain(const juce::String& name, float normalisedValue)
     parameter(name).setValueNotifyingHost(normalisedValue);
 }
 
+void HostedPlugin::onlyTap1On()
+{
+    for (int t = 2; t <= 16; ++t)
+        setByText(parameter("Tap" + juce::String(t) + " On"), "Off");
+}
+
 void setByText(juce::AudioProcessorParameter& p, const juce::String& text)
 {
     p.setValueNotifyingHost(p.getValueForText(text));

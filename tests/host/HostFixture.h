@@ -28,6 +28,9 @@ protected:
     // Sets a parameter by plain value through its text, as automation would.
     void setPlain(const juce::String& name, float normalisedValue);
 
+    // Taps 2 to 16 off, so tap 1 plays alone in taps mode.
+    void onlyTap1On();
+
     static juce::File bundle();
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;

@@ -100,8 +100,7 @@ protected:
         prepare(track.layout, rate, blockSize);
         setByText(parameter("Mode"), "TAPS");
         setByText(parameter("Dry / Wet"), "100");
-        for (int t = 2; t <= 16; ++t)
-            setByText(parameter("Tap" + juce::String(t) + " On"), "Off");
+        onlyTap1On();
         setByText(parameter("Tap1 Time"), "10");
         setByText(parameter("Tap1 Feedback"), "0");
         setByText(parameter("Tap1 Elevation"), "20");

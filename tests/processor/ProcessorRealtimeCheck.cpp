@@ -17,6 +17,7 @@
 #include "PluginProcessor.h"
 
 #include "../support/BuiltInHeadCopy.h"
+#include "../support/OscPackets.h"
 #include "../support/TestTransport.h"
 
 #include <juce_events/juce_events.h>
@@ -25,7 +26,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
 #if ! (defined(__has_feature) && __has_feature(realtime_sanitizer))
@@ -40,20 +40,6 @@ void allocateInRealtimeContext() [[clang::nonblocking]]
 {
     kept = new int(1);
     delete kept;
-}
-
-// "/ypr" with three float angles, as a tracker sends it.
-juce::MemoryBlock yprPacket(float yaw, float pitch, float roll)
-{
-    juce::MemoryOutputStream out;
-    out.write("/ypr\0\0\0\0,fff\0\0\0\0", 16);
-    for (float v : { yaw, pitch, roll })
-    {
-        juce::uint32 bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        out.writeIntBigEndian((int) bits);
-    }
-    return out.getMemoryBlock();
 }
 
 const juce::AudioChannelSet layouts[] {
@@ -177,8 +163,8 @@ int main(int argc, char** argv)
     std::thread tracker([&] {
         for (int i = 0; ! done.load(); ++i)
         {
-            const auto packet = yprPacket((float) (i % 360) - 180.0f, (float) (i % 90) - 45.0f, 10.0f);
-            processor.headTracker().handlePacket(packet.getData(), packet.getSize());
+            const auto packet = osc::ypr(i % 360 - 180, i % 90 - 45, 10);
+            processor.headTracker().handlePacket(packet.data(), packet.size());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
