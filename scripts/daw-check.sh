@@ -53,6 +53,8 @@ rounds vst3 "$OUT" "$TOOL" "$(bundle_path)" "$OUT" || vst3=$?
 say "the VST3 check took $((SECONDS - started)) s"
 
 lv2_started=$SECONDS
+# The LV2 check takes its impulse generator and export preset from the same tool.
+export ARDOUR_CHECK_DIR="$(dirname "$TOOL")"
 say "running the LV2 plug-ins in Ardour; logs, sessions and renders in $OUT/lv2"
 lv2=0
 rounds lv2 "$OUT/lv2" "$ROOT/scripts/ardour-lv2/lv2-check.sh" "$BUILD_DIR/lv2" "$OUT/lv2" || lv2=$?

@@ -38,8 +38,15 @@ for layout in Mono Stereo 5.1 7.1 7.1.2 7.1.4 "AmbiX 3rd order"; do
 	bundle="$lv2/Zellwin Orvane Tavrine $layout.lv2"
 	cp -a "$bundle" "$LV2_PATH/" || { echo "FAIL copy: cannot copy $bundle"; exit 1; }
 done
-cp "$here/impulse.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
-cp "$here/float-wav.format" "$here/float-wav.preset" "$XDG_CONFIG_HOME/ardour7/export/"
+# The impulse generator and the export preset are the shared VST3 check's
+# own (../shared/tools/ardour-check beside the clone, which the DAW check
+# needs anyway), so both checks render alike.
+shared=${ARDOUR_CHECK_DIR:-$(cd "$here/../../.." && pwd)/shared/tools/ardour-check}
+for f in impulse.lua float-wav.format float-wav.preset; do
+	[ -f "$shared/$f" ] || { echo "FAIL setup: no $shared/$f (the shared ardour-check tool)"; exit 1; }
+done
+cp "$shared/impulse.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
+cp "$shared/float-wav.format" "$shared/float-wav.preset" "$XDG_CONFIG_HOME/ardour7/export/"
 
 ard() { # LOG ARGS... : one headless Ardour run of session.lua; status 1 if Ardour crashed
 	local log=$1 rc; shift
