@@ -7,9 +7,8 @@ namespace zwui
 
 Toggle::Toggle(juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId, const juce::String& label,
                const juce::String& role)
+    : Toggle(label, role)
 {
-    setButtonText(label);
-    getProperties().set(roleProperty, role);
 
     auto* parameter = tree.getParameter(parameterId);
     setTooltip(label + "  |  " + (parameter != nullptr ? parameter->getName(80) : juce::String()));
@@ -93,9 +92,7 @@ ChoiceSegment::~ChoiceSegment()
 
 void ChoiceSegment::showChoice(float plainValue)
 {
-    const auto chosen = std::lround(plainValue);
-    for (size_t j = 0; j < segments.size(); ++j)
-        segments[j]->setToggleState((long) j == chosen, juce::dontSendNotification);
+    setChoice((int) std::lround(plainValue));
 }
 
 double ChoiceSegment::weightOf(const juce::String& caption)
